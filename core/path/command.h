@@ -1,0 +1,75 @@
+// The command row: its columns, type codes and decoding into a typed command.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "core/numeric.h"
+#include "core/types.h"
+
+namespace vardel {
+
+inline constexpr double CMD_TYPE_MOVE = 1.0;
+inline constexpr double CMD_TYPE_LINE = 2.0;
+inline constexpr double CMD_TYPE_ARC = 3.0;
+inline constexpr double CMD_TYPE_BEZIER = 4.0;
+
+inline constexpr int COL_TYPE = 0;
+inline constexpr int COL_X = 1;
+inline constexpr int COL_Y = 2;
+inline constexpr int COL_Z = 3;
+inline constexpr int COL_I = 4;
+inline constexpr int COL_J = 5;
+inline constexpr int COL_CW = 6;
+inline constexpr int COL_C1X = 4;
+inline constexpr int COL_C1Y = 5;
+inline constexpr int COL_C2X = 6;
+inline constexpr int COL_C2Y = 7;
+inline constexpr int GEO_ARRAY_COLS = 8;
+
+// Column 0 as an integer type code: truncated toward zero, saturated to 32
+// bits, NaN read as 0. Every reader of the type column uses this.
+inline int32_t command_type_code(const CommandRow& row) noexcept { return saturating_trunc_i32(row[COL_TYPE]); }
+
+// The clockwise flag of an arc row: set whenever it is not 0.0 (NaN is set).
+inline bool arc_is_clockwise(const CommandRow& row) noexcept { return row[COL_CW] != 0.0; }
+
+inline Point3D row_end(const CommandRow& row) noexcept { return {row[COL_X], row[COL_Y], row[COL_Z]}; }
+
+struct Move {
+    Point3D end;
+};
+struct Line {
+    Point3D end;
+};
+struct Arc {
+    Point3D end;
+    Point center_offset;
+    bool clockwise = false;
+};
+struct Bezier {
+    Point3D end;
+    Point control1;
+    Point control2;
+};
+
+using Command = std::variant<Move, Line, Arc, Bezier>;
+
+// Either a command or the text of why the row is not one.
+struct DecodedCommand {
+    Command command;
+    std::string error;  // empty on success
+    bool ok() const noexcept { return error.empty(); }
+};
+
+DecodedCommand command_from_row(const CommandRow& row);
+
+// For routines that walk rows: decodes or throws the internal error
+// 'invalid command: "<reason>"'.
+Command command_from_row_or_throw(const CommandRow& row);
+
+inline Point3D command_end(const Command& c) noexcept {
+    return std::visit([](const auto& v) { return v.end; }, c);
+}
+
+}  // namespace vardel

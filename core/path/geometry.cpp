@@ -1,0 +1,116 @@
+#include "core/path/geometry.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/path/command.h"
+#include "core/path/siphash.h"
+
+namespace vardel {
+
+void Geometry::move_to(double x, double y, double z) {
+    pending_data.push_back({CMD_TYPE_MOVE, x, y, z, 0.0, 0.0, 0.0, 0.0});
+    last_move_to = {x, y, z};
+}
+
+void Geometry::line_to(double x, double y, double z) {
+    pending_data.push_back({CMD_TYPE_LINE, x, y, z, 0.0, 0.0, 0.0, 0.0});
+}
+
+void Geometry::arc_to(double x, double y, double i, double j, bool clockwise, double z) {
+    pending_data.push_back({CMD_TYPE_ARC, x, y, z, i, j, clockwise ? 1.0 : 0.0, 0.0});
+    uniform_scalable = false;
+}
+
+void Geometry::bezier_to(double x, double y, double c1x, double c1y, double c2x, double c2y, double z) {
+    pending_data.push_back({CMD_TYPE_BEZIER, x, y, z, c1x, c1y, c2x, c2y});
+}
+
+void Geometry::close_path() {
+    pending_data.push_back({CMD_TYPE_LINE, last_move_to.x, last_move_to.y, last_move_to.z, 0.0, 0.0, 0.0, 0.0});
+}
+
+void Geometry::sync_to_data() {
+    if (pending_data.empty()) return;
+    data.insert(data.end(), pending_data.begin(), pending_data.end());
+    pending_data.clear();
+}
+
+void Geometry::extend(const Geometry& other) {
+    if (!other.data.empty()) {
+        sync_to_data();
+        data.insert(data.end(), other.data.begin(), other.data.end());
+    }
+    if (!other.pending_data.empty()) {
+        pending_data.insert(pending_data.end(), other.pending_data.begin(), other.pending_data.end());
+    }
+    uniform_scalable = uniform_scalable && other.uniform_scalable;
+}
+
+bool Geometry::is_closed(double tolerance) const {
+    if (data.size() < 2) return false;
+    const Command first = command_from_row_or_throw(data.front());
+    if (!std::holds_alternative<Move>(first)) return false;
+    const Point3D a = command_end(first);
+    const Point3D b = command_end(command_from_row_or_throw(data.back()));
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return tolerance * tolerance > dx * dx + dy * dy + dz * dz;
+}
+
+std::vector<Polygon3D> Geometry::segments() const {
+    std::vector<Polygon3D> result;
+    Polygon3D current;
+    Point3D prev{};
+    for (const CommandRow& row : data) {
+        const Command cmd = command_from_row_or_throw(row);
+        const Point3D end = command_end(cmd);
+        if (std::holds_alternative<Move>(cmd)) {
+            if (!current.empty()) result.push_back(std::move(current));
+            current.clear();
+            current.push_back(end);
+        } else {
+            if (current.empty()) current.push_back(prev);
+            current.push_back(end);
+        }
+        prev = end;
+    }
+    if (!current.empty()) result.push_back(std::move(current));
+    return result;
+}
+
+bool rows_eq(const CommandRows& a, const CommandRows& b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (size_t r = 0; r < a.size(); ++r) {
+        for (size_t c = 0; c < 8; ++c) {
+            if (!(a[r][c] == b[r][c])) return false;
+        }
+    }
+    return true;
+}
+
+bool geometry_eq(const Geometry& a, const Geometry& b) noexcept {
+    return rows_eq(a.data, b.data) && a.last_move_to.x == b.last_move_to.x &&
+           a.last_move_to.y == b.last_move_to.y && a.last_move_to.z == b.last_move_to.z &&
+           a.uniform_scalable == b.uniform_scalable;
+}
+
+int64_t geometry_hash(const Geometry& g) noexcept {
+    SipHash13 h(0, 0);
+    for (const CommandRow& row : g.data) {
+        for (double v : row) {
+            uint64_t bits;
+            if (v == 0.0) {
+                bits = 0;
+            } else if (std::isnan(v)) {
+                bits = 0x7FF8000000000000ull;
+            } else {
+                std::memcpy(&bits, &v, sizeof bits);
+            }
+            h.write_u64_le(bits);
+        }
+    }
+    const int64_t r = static_cast<int64_t>(h.finish());
+    return r == -1 ? -2 : r;
+}
+
+}  // namespace vardel

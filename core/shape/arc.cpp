@@ -1,0 +1,293 @@
+#include "core/shape/arc.h"
+
+#include <cmath>
+#include <new>
+
+#include "core/error.h"
+#include "core/shape/circle.h"
+#include "core/shape/line.h"
+#include "core/shape/polygon.h"
+
+namespace vardel {
+
+namespace {
+
+// Pieces for a sweep at the mean of the start and end radii: at least 2, a
+// NaN giving 2. A count past the cap is refused instead of allocated; a zero
+// resolution is the caller's mistake, anything else is a lack of memory.
+uint64_t arc_segment_count(double sweep, double r0, double r1, double resolution) {
+    const double n = std::ceil(std::fabs(sweep) * ((r0 + r1) * 0.5) / resolution);
+    if (!(n >= 2.0)) return 2;
+    if (n > static_cast<double>(kMaxArcSegments)) {
+        if (!(resolution > 0.0)) throw ValueError("resolution must be positive");
+        throw std::bad_alloc();
+    }
+    return static_cast<uint64_t>(n);
+}
+
+double squared_distance(double qx, double qy, Point p) {
+    return (qx - p.x) * (qx - p.x) + (qy - p.y) * (qy - p.y);
+}
+
+double clamp_unit(double t) {
+    // NaN passes through unchanged.
+    if (t < 0.0) return 0.0;
+    if (t > 1.0) return 1.0;
+    return t;
+}
+
+// Nearest point of a flattened (spiral) arc; the first strictly nearest piece wins.
+ClosestPoint closest_point_on_pieces(const std::vector<Segment3D>& pieces, double qx, double qy) {
+    ClosestPoint best;
+    const double n = static_cast<double>(pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const Segment3D& s = pieces[k];
+        const double dx = s.x1 - s.x0;
+        const double dy = s.y1 - s.y0;
+        const double len_sq = dx * dx + dy * dy;
+        double u = 0.0;
+        if (!(len_sq < 1e-12)) u = ((qx - s.x0) * dx + (qy - s.y0) * dy) / len_sq;
+        u = clamp_unit(u);
+        const Point p{s.x0 + dx * u, s.y0 + dy * u};
+        const double d = squared_distance(qx, qy, p);
+        if (k == 0 || d < best.distance_sq) {
+            best.point = p;
+            best.t = (static_cast<double>(k) + u) / n;
+            best.distance_sq = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+std::vector<Segment3D> linearize_arc_row(const CommandRow& row, Point3D start, double resolution) {
+    const double ex = row[1];
+    const double ey = row[2];
+    const double ez = row[3];
+    const bool clockwise = row[6] != 0.0;
+    const double cx = start.x + row[4];
+    const double cy = start.y + row[5];
+    const double r0 = std::hypot(start.x - cx, start.y - cy);
+    const double r1 = std::hypot(ex - cx, ey - cy);
+
+    if (r0 < 1e-9) return {Segment3D{start.x, start.y, start.z, ex, ey, ez}};
+
+    const double a0 = std::atan2(start.y - cy, start.x - cx);
+    const double a1 = std::atan2(ey - cy, ex - cx);
+    const bool closed = std::fabs(start.x - ex) < 1e-9 && std::fabs(start.y - ey) < 1e-9;
+
+    double sweep;
+    if (closed && r0 > 1e-9) {
+        sweep = clockwise ? -kTwoPi : kTwoPi;
+    } else {
+        sweep = linearizer_sweep(a0, a1, clockwise);
+    }
+
+    uint64_t n = arc_segment_count(sweep, r0, r1, resolution);
+    if (closed && n % 2 != 0) ++n;  // n <= cap, and the cap is even
+
+    std::vector<Segment3D> pieces;
+    pieces.reserve(n);
+    const double count = static_cast<double>(n);
+    double px = start.x;
+    double py = start.y;
+    double pz = start.z;
+    for (uint64_t k = 1; k <= n; ++k) {
+        const double t = static_cast<double>(k) / count;
+        const double angle = a0 + sweep * t;
+        const double radius = r0 + (r1 - r0) * t;
+        const double x = cx + std::cos(angle) * radius;
+        const double y = cy + std::sin(angle) * radius;
+        const double z = start.z + (ez - start.z) * t;
+        pieces.push_back(Segment3D{px, py, pz, x, y, z});
+        px = x;
+        py = y;
+        pz = z;
+    }
+    return pieces;
+}
+
+std::vector<Segment3D> linearize_arc(const CommandRow& row, Point3D start, double resolution) {
+    return linearize_arc_row(row, start, resolution);
+}
+
+ArcAngles get_arc_angles(Point start, Point end, Point center, bool clockwise) {
+    const double a0 = std::atan2(start.y - center.y, start.x - center.x);
+    const double a1 = std::atan2(end.y - center.y, end.x - center.x);
+    return ArcAngles{a0, a1, plain_sweep(a0, a1, clockwise)};
+}
+
+Rect get_arc_bounds(Point start, Point end, Point offset, bool clockwise) {
+    const double r = std::hypot(offset.x, offset.y);
+    const double cx = start.x + offset.x;
+    const double cy = start.y + offset.y;
+    const double s = normalize_angle(std::atan2(start.y - cy, start.x - cx));
+    const double e = normalize_angle(std::atan2(end.y - cy, end.x - cx));
+
+    Rect box{std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmax(start.x, end.x),
+             std::fmax(start.y, end.y)};
+    // The circle's extreme points at the four axis directions, where covered.
+    if (is_angle_in_arc_interval(0.0, s, e, clockwise)) box.max_x = std::fmax(box.max_x, cx + r);
+    if (is_angle_in_arc_interval(kPi * 0.5, s, e, clockwise)) box.max_y = std::fmax(box.max_y, cy + r);
+    if (is_angle_in_arc_interval(kPi, s, e, clockwise)) box.min_x = std::fmin(box.min_x, cx - r);
+    if (is_angle_in_arc_interval(kPi * 1.5, s, e, clockwise)) box.min_y = std::fmin(box.min_y, cy - r);
+    return box;
+}
+
+Point get_arc_midpoint(Point start, Point end, Point center, bool clockwise) {
+    const double a0 = std::atan2(start.y - center.y, start.x - center.x);
+    const double a1 = std::atan2(end.y - center.y, end.x - center.x);
+    const double sweep = plain_sweep(a0, a1, clockwise);
+    const double r0 = std::hypot(start.x - center.x, start.y - center.y);
+    const double mid = a0 + sweep * 0.5;
+    return Point{center.x + r0 * std::cos(mid), center.y + r0 * std::sin(mid)};
+}
+
+std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D start, double x,
+                                                  double y) {
+    const Point s{start.x, start.y};
+    const Point e{row[1], row[2]};
+    const bool clockwise = row[6] != 0.0;
+    const Point c{start.x + row[4], start.y + row[5]};
+    const double r0 = std::hypot(s.x - c.x, s.y - c.y);
+    const double r1 = std::hypot(e.x - c.x, e.y - c.y);
+
+    if (std::fabs(r0 - r1) > 1e-9) {
+        const std::vector<Segment3D> pieces = linearize_arc_row(row, start, 0.1);
+        if (pieces.empty()) return std::nullopt;
+        return closest_point_on_pieces(pieces, x, y);
+    }
+    if (r0 < 1e-9) return ClosestPoint{s, 0.0, squared_distance(x, y, s)};
+
+    // Project onto the start circle, then check that the projection lies
+    // within the sweep, measuring angles relative to the start.
+    const double vx = x - c.x;
+    const double vy = y - c.y;
+    const double v_len = std::hypot(vx, vy);
+    Point p = s;
+    if (!(v_len < 1e-9)) p = Point{c.x + r0 * vx / v_len, c.y + r0 * vy / v_len};
+
+    const double a_s = std::atan2(s.y - c.y, s.x - c.x);
+    const double a_e = std::atan2(e.y - c.y, e.x - c.x);
+    const double a_p = std::atan2(p.y - c.y, p.x - c.x);
+    double rel = a_p - a_s;
+    double sweep = a_e - a_s;
+    bool on_arc;
+    if (clockwise) {
+        if (rel > 1e-9) rel -= kTwoPi;
+        if (sweep > 1e-9) sweep -= kTwoPi;
+        on_arc = rel >= sweep - 1e-9 && rel <= 1e-9;
+    } else {
+        if (rel < -1e-9) rel += kTwoPi;
+        if (sweep < -1e-9) sweep += kTwoPi;
+        on_arc = rel <= sweep + 1e-9 && rel >= -1e-9;
+    }
+
+    Point point;
+    double t;
+    if (on_arc) {
+        point = p;
+        t = std::fabs(sweep) > 1e-9 ? rel / sweep : 0.0;
+    } else if (squared_distance(x, y, e) < squared_distance(x, y, s)) {
+        point = e;
+        t = 1.0;
+    } else {
+        point = s;
+        t = 0.0;
+    }
+    return ClosestPoint{point, clamp_unit(t), squared_distance(x, y, point)};
+}
+
+bool is_arc_inside_polygons(Point start, Point end, Point offset, bool clockwise,
+                            const PolygonList& polygons) {
+    const Rect box = get_arc_bounds(start, end, offset, clockwise);
+    const Point c{start.x + offset.x, start.y + offset.y};
+    const Point mid = get_arc_midpoint(start, end, c, clockwise);
+    const Point probes[] = {
+        {box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y},
+        {box.min_x, box.max_y}, start, end, mid,
+    };
+    for (const Point& p : probes) {
+        bool inside = false;
+        for (const Polygon& polygon : polygons) {
+            if (point_in_polygon(p.x, p.y, polygon)) {
+                inside = true;
+                break;
+            }
+        }
+        if (!inside) return false;
+    }
+    return true;
+}
+
+bool does_arc_intersect_rect(Point start, Point end, Point center, bool clockwise, const Rect& rect) {
+    const Point offset{center.x - start.x, center.y - start.y};
+    const Rect box = get_arc_bounds(start, end, offset, clockwise);
+    if (rect.min_x > box.max_x || box.min_x > rect.max_x || rect.min_y > box.max_y ||
+        box.min_y > rect.max_y) {
+        return false;
+    }
+
+    // Ten pieces per radian of the larger radius keep the test bounded even
+    // when the end lies far off the start circle.
+    const double r0 = std::hypot(start.x - center.x, start.y - center.y);
+    const double r1 = std::hypot(end.x - center.x, end.y - center.y);
+    const CommandRow row{3.0, end.x, end.y, 0.0, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
+    const std::vector<Segment3D> pieces =
+        linearize_arc_row(row, Point3D{start.x, start.y, 0.0}, std::fmax(r0, r1) * 0.1);
+    for (const Segment3D& s : pieces) {
+        if (does_line_segment_intersect_rect(Point{s.x0, s.y0}, Point{s.x1, s.y1}, rect)) return true;
+    }
+    return false;
+}
+
+bool does_arc_intersect_circle(Point start, Point end, Point center, bool clockwise,
+                               Point circle_center, double circle_radius) {
+    const double ra = std::hypot(start.x - center.x, start.y - center.y);
+    const double d_start = std::hypot(start.x - circle_center.x, start.y - circle_center.y);
+    if (ra < 1e-9) return circle_radius >= d_start;
+    const double d_end = std::hypot(end.x - circle_center.x, end.y - circle_center.y);
+    if (circle_radius >= d_start || circle_radius >= d_end) return true;
+
+    const std::vector<Point> crossings =
+        get_circle_circle_intersections(center, ra, circle_center, circle_radius);
+    if (!crossings.empty()) {
+        const double s = normalize_angle(std::atan2(start.y - center.y, start.x - center.x));
+        const double e = normalize_angle(std::atan2(end.y - center.y, end.x - center.x));
+        for (const Point& p : crossings) {
+            const double l = normalize_angle(std::atan2(p.y - center.y, p.x - center.x));
+            if (is_angle_in_arc_interval(l, s, e, clockwise)) return true;
+        }
+    }
+
+    // No crossing on the arc: the arc lies wholly inside or wholly outside.
+    const Point mid = get_arc_midpoint(start, end, center, clockwise);
+    return circle_radius >= std::hypot(mid.x - circle_center.x, mid.y - circle_center.y);
+}
+
+bool get_arc_direction(Point center, Point start, Point mouse) {
+    const double ax = start.x - center.x;
+    const double ay = start.y - center.y;
+    const double bx = mouse.x - center.x;
+    const double by = mouse.y - center.y;
+    return bx * ay > by * ax;
+}
+
+bool is_arc_clockwise(std::span<const Point> points, Point center) {
+    if (points.size() < 2) return false;
+    double sum = 0.0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Point& p = points[i];
+        const Point& q = points[i + 1];
+        sum += (p.x - center.x) * (q.y - center.y) - (p.y - center.y) * (q.x - center.x);
+    }
+    return sum < 0.0;
+}
+
+bool is_angle_between(double angle, double start, double end, bool clockwise) {
+    return is_angle_in_arc_interval(normalize_angle(angle), normalize_angle(start),
+                                    normalize_angle(end), clockwise);
+}
+
+}  // namespace vardel

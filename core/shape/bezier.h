@@ -1,0 +1,104 @@
+// Cubic Bezier curves: fixed-step sampling (the form in which every path
+// routine flattens a Bezier row), flattening to a tolerance, adaptive
+// subdivision, exact bounds, clipping against a rect, the closest point of a
+// Bezier row, containment in polygons, and the small measures the Python
+// functions expose.
+//
+// A Bezier row is a CommandRow (4.0, x, y, z, c1x, c1y, c2x, c2y) that starts
+// at the end of the previous row; its controls carry no z and are given one
+// third and two thirds of the way from the start z to the end z.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/types.h"
+
+namespace vardel {
+
+// Largest number of pieces or points one curve may be turned into. A count
+// beyond it (a step far too small for the curve, or a subdivision that never
+// gets flat) is refused with std::bad_alloc rather than exhausting memory.
+inline constexpr uint64_t kMaxBezierSegments = uint64_t{1} << 24;
+
+// A quadratic Bezier: start, its one control, end.
+struct QuadraticBezier {
+    Point p0, control, p2;
+};
+
+// Point of the curve at t (2-D), t not clamped; exactly p0 at 0 and p3 at 1.
+Point bezier_point_at(Point p0, Point p1, Point p2, Point p3, double t);
+
+// De Casteljau split at t (not clamped): the parts before and after t.
+std::pair<CubicBezier, CubicBezier> split_bezier_at(Point p0, Point p1, Point p2, Point p3, double t);
+
+// Cuts the curve into n pieces at t = i / n, evaluated in 3-D. Neighbouring
+// pieces share their joint exactly; n = 0 gives none. Throws std::bad_alloc
+// for n beyond kMaxBezierSegments.
+std::vector<Segment3D> linearize_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, uint64_t n);
+
+// Samples the Bezier row starting at `start` into max(2, ceil(L / max_seg_length))
+// pieces, L the control-polygon length in x and y. Throws ValueError when a
+// zero step makes the count unbounded and std::bad_alloc for a count beyond
+// kMaxBezierSegments.
+std::vector<Segment3D> linearize_bezier_row(const CommandRow& row, Point3D start, double max_seg_length);
+
+// Nearest point (in x and y) of the Bezier row to (x, y), measured on a
+// sampling of 200 pieces per unit of control-polygon length.
+std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
+                                                     double y);
+
+// Recursive halving until both controls lie within the squared tolerance of
+// the chord; appends the end point of every accepted piece (never p0). A
+// piece deeper than 9 is accepted as it is, so a whole curve (depth 0) gives
+// at most 1024 points and a starting depth of 10 or more gives p3 alone.
+void flatten_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, double tolerance_sq, uint64_t depth,
+                    Polygon3D& out);
+
+// p0 followed by flatten_bezier from depth 0; the tolerance is a length
+// (squared here), 0.01 when absent.
+Polygon3D linearize_bezier_segment(Point3D p0, Point3D p1, Point3D p2, Point3D p3,
+                                   std::optional<double> tolerance);
+
+// Appends, in curve order, the split points of the halvings needed until
+// every piece is flat or `max_subdivisions` deep. Throws std::bad_alloc when
+// the points would exceed kMaxBezierSegments.
+void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t depth,
+                               uint64_t max_subdivisions, double tolerance_sq, std::vector<Point>& out);
+
+// The interior split points of subdivide_bezier_adaptive, then p3 (p0 is not
+// in the result).
+std::vector<Point> linearize_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, double tolerance_sq,
+                                             uint64_t max_subdivisions);
+
+// Appends the values of one coordinate of the curve where its derivative
+// vanishes strictly inside (0, 1); a, b, c, d are that coordinate of p0..p3.
+void push_bezier_axis_extrema(double a, double b, double c, double d, std::vector<double>& out);
+
+// Exact bounding box through the derivative's roots.
+Rect get_bezier_bounds(Point p0, Point p1, Point p2, Point p3);
+
+// Ascending, distinct curve parameters where the curve meets the rect's
+// edges (rounded to 12 decimals), always holding 0.0 and 1.0.
+std::vector<double> get_bezier_rect_intersections(Point p0, Point p1, Point p2, Point p3, const Rect& rect);
+
+// The pieces of the curve that lie inside the rect, in curve order.
+std::vector<CubicBezier> clip_bezier_with_rect(Point p0, Point p1, Point p2, Point p3, const Rect& rect);
+
+// Whether the curve lies in the union of the polygons, judged at its bounding
+// box corners, its end points and its midpoint. False for no polygons.
+bool is_bezier_inside_polygons(Point p0, Point p1, Point p2, Point p3, const PolygonList& polygons);
+
+// One quadratic in place of the cubic: control (p0 + 3 p1 + 3 p2) / 7.
+QuadraticBezier convert_cubic_bezier_to_quadratic(Point p0, Point p1, Point p2, Point p3);
+
+// The larger squared distance of the controls b, c from the line through the
+// ends a, d (from a itself when a and d nearly coincide).
+double bezier_flatness_sq(Point a, Point b, Point c, Point d);
+
+// |(pt - origin) x (vx, vy, vz)|^2 / norm_sq; norm_sq is used unchecked.
+double perp_dist_sq(Point3D pt, Point3D origin, double vx, double vy, double vz, double norm_sq);
+
+}  // namespace vardel

@@ -1,0 +1,70 @@
+// Polygon measures and transforms that need no integer clipping: the one
+// point-containment rule of the library, centroid, convex hull, edges, and
+// the plain transforms of a polygon and of polygon lists. Every function
+// copies its input and returns a new value; none fails.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/types.h"
+
+namespace vardel {
+
+// Even-odd containment of (px, py); points on the boundary are inside.
+// Every containment decision of the library goes through this test.
+bool point_in_polygon(double px, double py, std::span<const Point> polygon);
+
+// The same test, under the name of its Python function.
+bool is_point_inside_polygon(double px, double py, std::span<const Point> polygon);
+
+// Area centroid; the mean of the points when the area is (near) zero.
+Point get_polygon_centroid(const Polygon& polygon);
+
+// Counter-clockwise hull from the smallest (x, then y) point; collinear and
+// repeated points dropped. Any point order is accepted.
+Polygon get_polygon_convex_hull(const Polygon& polygon);
+
+// The n edges (point i-1, point i), the closing edge last; empty below 2 points.
+std::vector<Edge> get_polygon_edges(const Polygon& polygon);
+
+// Mirror about the axes through the origin by negation (0.0 becomes -0.0).
+Polygon flip_polygon(const Polygon& polygon, bool flip_h, bool flip_v);
+
+// Scale about the origin; y uses scale_y when given, else scale.
+Polygon scale_polygon(const Polygon& polygon, double scale, std::optional<double> scale_y = std::nullopt);
+
+// Rotate about the origin by `angle` degrees, counter-clockwise.
+Polygon rotate_polygon(const Polygon& polygon, double angle);
+
+Polygon translate_polygon(const Polygon& polygon, double dx, double dy);
+
+PolygonList flip_polygons(const PolygonList& polygons, bool flip_h, bool flip_v);
+PolygonList rotate_polygons(const PolygonList& polygons, double angle);
+PolygonList translate_polygons(const PolygonList& polygons, double dx, double dy);
+
+// The polygons moved so that their smallest x and y become 0, and the offsets.
+struct NormalizedPolygons {
+    PolygonList polygons;
+    double min_x = 0.0;
+    double min_y = 0.0;
+};
+NormalizedPolygons normalize_polygons(const PolygonList& polygons);
+
+// Measures shared by the point-list and the array forms of the Python
+// functions, so that both compute them the same way.
+
+// Signed shoelace area (positive counter-clockwise); 0.0 below 3 points.
+double get_polygon_signed_area(std::span<const Point> polygon);
+
+// Perimeter including the closing edge; 0.0 below 2 points.
+double get_polygon_perimeter(std::span<const Point> polygon);
+
+// (min_x, min_y, max_x, max_y) from the first point on; all zero when empty.
+Rect get_polygon_bounds(std::span<const Point> polygon);
+
+// Bounds over every point of every polygon; all zero when there are no points.
+Rect get_polygon_group_bounds(const PolygonList& polygons);
+
+}  // namespace vardel

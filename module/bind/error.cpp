@@ -1,0 +1,74 @@
+#include "module/bind/error.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "core/error.h"
+#include "module/bind/ref.h"
+
+namespace vardel::py {
+
+void raise(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw PyErrorSet{};
+}
+
+std::string type_qualname(PyObject* obj) {
+    Ref name = Ref::steal_or_null(PyType_GetQualName(Py_TYPE(obj)));
+    if (name) {
+        Py_ssize_t len = 0;
+        if (const char* s = PyUnicode_AsUTF8AndSize(name.get(), &len)) return std::string(s, len);
+    }
+    PyErr_Clear();
+    return "?";
+}
+
+void raise_type_check(PyObject* obj, const char* target) {
+    if (obj == Py_None) raise_type_error(std::string("'None' is not an instance of '") + target + "'");
+    raise_type_error("'" + type_qualname(obj) + "' object is not an instance of '" + target + "'");
+}
+
+PyObject* internal_error_type() {
+    static PyObject* type = nullptr;  // kept for the life of the process
+    if (!type) {
+        type = PyErr_NewException("vardel.InternalError", PyExc_BaseException, nullptr);
+    }
+    return type;
+}
+
+void set_internal_error(const std::string& message, const std::source_location& where) {
+    PySys_FormatStderr("vardel: internal error at %s:%u: %s\n", where.file_name(),
+                       static_cast<unsigned>(where.line()), message.c_str());
+    PyErr_Clear();  // a diagnostic write failure must not mask the error
+    PyObject* type = internal_error_type();
+    if (!type) return;  // creating the class failed; its error is set
+    PyErr_SetString(type, message.c_str());
+}
+
+void raise_internal_error(const std::string& message, std::source_location where) {
+    set_internal_error(message, where);
+    throw PyErrorSet{};
+}
+
+void set_error_from_current_exception() noexcept {
+    try {
+        throw;
+    } catch (const PyErrorSet&) {
+        if (!PyErr_Occurred())
+            set_internal_error("a failure was reported without a Python error", std::source_location::current());
+    } catch (const vardel::InternalError& e) {
+        set_internal_error(e.what(), e.where());
+    } catch (const vardel::ValueError& e) {
+        PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::length_error&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        set_internal_error(e.what(), std::source_location::current());
+    } catch (...) {
+        set_internal_error("unknown C++ exception", std::source_location::current());
+    }
+}
+
+}  // namespace vardel::py

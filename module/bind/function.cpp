@@ -1,0 +1,63 @@
+#include "module/bind/function.h"
+
+#include <stdexcept>
+#include <vector>
+#include <string>
+
+namespace vardel::py {
+
+PyObject* invoke(const Signature& sig, Body body, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                 PyObject* kwnames) noexcept {
+    try {
+        Args a(sig, self, args, nargs, kwnames);
+        Ref result = body(a);
+        if (!result) raise_internal_error(sig.display + " returned no value");
+        return result.release();
+    } catch (...) {
+        set_error_from_current_exception();
+        return nullptr;
+    }
+}
+
+PyMethodDef make_method_def(Signature& slot, std::string_view text, std::string_view cls, PyCFunction entry,
+                            int flags) {
+    // A body registered twice (one function in two modules) keeps one signature;
+    // earlier method descriptions point into it.
+    if (slot.name.empty()) {
+        slot = parse_signature(text, cls);
+    } else if (slot.doc != std::string(text) + "\n--\n\n") {
+        throw std::logic_error("one body registered with two signatures: " + std::string(text));
+    }
+    return PyMethodDef{slot.name.c_str(), entry, flags, slot.doc.c_str()};
+}
+
+}  // namespace vardel::py
+
+namespace vardel::py {
+
+PyObject* invoke_tuple(const Signature& sig, Body body, PyObject* self, PyObject* args, PyObject* kwargs) noexcept {
+    try {
+        const Py_ssize_t npos = args ? PyTuple_Size(args) : 0;
+        const Py_ssize_t nkw = kwargs ? PyDict_Size(kwargs) : 0;
+        std::vector<PyObject*> vec;
+        vec.reserve(static_cast<size_t>(npos + nkw));
+        for (Py_ssize_t i = 0; i < npos; ++i) vec.push_back(PyTuple_GetItem(args, i));
+        Ref kwnames;
+        if (nkw > 0) {
+            kwnames = Ref::steal(PyTuple_New(nkw));
+            Py_ssize_t pos = 0, k = 0;
+            PyObject *key, *value;
+            while (PyDict_Next(kwargs, &pos, &key, &value)) {
+                Py_INCREF(key);
+                PyTuple_SetItem(kwnames.get(), k++, key);
+                vec.push_back(value);
+            }
+        }
+        return invoke(sig, body, self, vec.data(), npos, kwnames.get());
+    } catch (...) {
+        set_error_from_current_exception();
+        return nullptr;
+    }
+}
+
+}  // namespace vardel::py

@@ -1,0 +1,142 @@
+#include "module/bind/numpy.h"
+
+#include <string>
+
+namespace vardel::py::numpy {
+
+namespace {
+
+// The leading fields of NumPy's array object, stable across 1.x and 2.x.
+struct ArrayFields {
+    PyObject ob_base;
+    char* data;
+    int nd;
+    Py_ssize_t* dimensions;
+    Py_ssize_t* strides;
+    PyObject* base;
+    PyObject* descr;
+    int flags;
+};
+
+// Slots of the _ARRAY_API table used here (NumPy's documented numbering).
+constexpr int kArrayType = 2;
+constexpr int kDescrFromType = 45;
+constexpr int kNew = 93;
+constexpr int kEquivTypes = 182;
+constexpr int kZeros = 183;
+constexpr int kNpyDouble = 12;
+
+using DescrFromTypeFn = PyObject* (*)(int);
+using NewFn = PyObject* (*)(PyTypeObject*, int, const Py_ssize_t*, int, const Py_ssize_t*, void*, int, int,
+                            PyObject*);
+using EquivTypesFn = unsigned char (*)(PyObject*, PyObject*);
+using ZerosFn = PyObject* (*)(int, const Py_ssize_t*, PyObject*, int);
+
+struct Api {
+    bool loaded = false;     // a load was attempted
+    void** table = nullptr;  // null when NumPy is unavailable
+    PyTypeObject* array_type = nullptr;
+    PyObject* float64 = nullptr;  // descriptor, kept for the life of the process
+};
+
+Api api;
+
+// Imports NumPy's multiarray module of the installed major version and reads
+// its capsule. Returns false (error cleared) when NumPy is not importable.
+bool load() {
+    if (api.loaded) return api.table != nullptr;
+    api.loaded = true;
+    Ref np = Ref::steal_or_null(PyImport_ImportModule("numpy"));
+    if (!np) {
+        PyErr_Clear();
+        return false;
+    }
+    const char* multiarray = "numpy.core.multiarray";
+    {
+        Ref version = Ref::steal_or_null(PyObject_GetAttrString(np.get(), "__version__"));
+        Ref lib = Ref::steal_or_null(PyImport_ImportModule("numpy.lib"));
+        Ref cls = lib ? Ref::steal_or_null(PyObject_GetAttrString(lib.get(), "NumpyVersion")) : Ref();
+        Ref parsed = cls && version
+                         ? Ref::steal_or_null(PyObject_CallFunctionObjArgs(cls.get(), version.get(), nullptr))
+                         : Ref();
+        Ref major = parsed ? Ref::steal_or_null(PyObject_GetAttrString(parsed.get(), "major")) : Ref();
+        if (major) {
+            long m = PyLong_AsLong(major.get());
+            if (m >= 2) multiarray = "numpy._core.multiarray";
+        }
+        PyErr_Clear();
+    }
+    Ref mod = Ref::steal_or_null(PyImport_ImportModule(multiarray));
+    Ref capsule = mod ? Ref::steal_or_null(PyObject_GetAttrString(mod.get(), "_ARRAY_API")) : Ref();
+    void* table = capsule ? PyCapsule_GetPointer(capsule.get(), nullptr) : nullptr;
+    if (!table) {
+        PyErr_Clear();
+        return false;
+    }
+    api.table = static_cast<void**>(table);
+    api.array_type = static_cast<PyTypeObject*>(api.table[kArrayType]);
+    api.float64 = reinterpret_cast<DescrFromTypeFn>(api.table[kDescrFromType])(kNpyDouble);
+    if (!api.float64) {
+        PyErr_Clear();
+        api.table = nullptr;
+        return false;
+    }
+    return true;
+}
+
+const ArrayFields* fields(PyObject* array) { return reinterpret_cast<const ArrayFields*>(array); }
+
+void require_api() {
+    if (!load()) raise_internal_error("failed to create numpy array: NumPy is not available");
+}
+
+}  // namespace
+
+bool is_array(PyObject* obj) {
+    if (!load()) return false;
+    return PyObject_TypeCheck(obj, api.array_type);
+}
+
+int ndim(PyObject* array) { return fields(array)->nd; }
+
+bool view_float64_2d(PyObject* obj, View2D& view) {
+    if (!is_array(obj)) return false;
+    const ArrayFields* a = fields(obj);
+    if (a->nd != 2) return false;
+    if (!reinterpret_cast<EquivTypesFn>(api.table[kEquivTypes])(a->descr, api.float64)) return false;
+    view.data = a->data;
+    view.rows = a->dimensions[0];
+    view.cols = a->dimensions[1];
+    view.row_stride = a->strides[0];
+    view.col_stride = a->strides[1];
+    return true;
+}
+
+Ref new_float64(Py_ssize_t rows, Py_ssize_t cols, double*& data) {
+    require_api();
+    const Py_ssize_t dims[2] = {rows, cols};
+    PyObject* arr = reinterpret_cast<NewFn>(api.table[kNew])(api.array_type, 2, dims, kNpyDouble, nullptr, nullptr,
+                                                             0, 0, nullptr);
+    if (!arr) {
+        if (PyErr_ExceptionMatches(PyExc_MemoryError)) throw PyErrorSet{};
+        PyErr_Clear();
+        raise_internal_error("failed to create numpy array");
+    }
+    data = reinterpret_cast<double*>(fields(arr)->data);
+    return Ref::steal(arr);
+}
+
+Ref zeros_float64(Py_ssize_t rows, Py_ssize_t cols) {
+    require_api();
+    const Py_ssize_t dims[2] = {rows, cols};
+    Py_INCREF(api.float64);  // PyArray_Zeros steals the descriptor
+    PyObject* arr = reinterpret_cast<ZerosFn>(api.table[kZeros])(2, dims, api.float64, 0);
+    if (!arr) {
+        if (PyErr_ExceptionMatches(PyExc_MemoryError)) throw PyErrorSet{};
+        PyErr_Clear();
+        raise_internal_error("failed to create numpy array");
+    }
+    return Ref::steal(arr);
+}
+
+}  // namespace vardel::py::numpy

@@ -1,0 +1,24 @@
+// A callable's parameter description, read from its text signature.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vardel::py {
+
+inline constexpr int kMaxParams = 16;
+
+struct Signature {
+    std::string name;                // Python name
+    std::string display;             // "name()" or "Class.name()" for messages
+    std::vector<std::string> params; // parameter names, in order
+    int required = 0;                // the first `required` parameters have no default
+    std::string doc;                 // text signature followed by "\n--\n\n"
+};
+
+// Parses "name(a, b, c=0.1)" (a leading "$self" parameter is skipped).
+// `cls` is the class name for methods and constructors, or empty.
+Signature parse_signature(std::string_view text, std::string_view cls = {});
+
+}  // namespace vardel::py

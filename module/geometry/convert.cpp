@@ -1,0 +1,115 @@
+#include "module/geometry/convert.h"
+
+#include "core/error.h"
+#include "module/convert.h"
+
+namespace vardel::py {
+
+GeometryObject* as_geometry(PyObject* obj) {
+    if (!is_geometry(obj)) raise_type_check(obj, "Geometry");
+    return geometry_object(obj);
+}
+
+Geometry geometry_arg(PyObject* obj) {
+    GeometryObject* g = as_geometry(obj);
+    Geometry copy;
+    {
+        ReadBorrow borrow(g);
+        copy = borrow.record();
+    }
+    copy.sync_to_data();
+    return copy;
+}
+
+WriteBorrow geometry_arg_mut(PyObject* obj) { return WriteBorrow(as_geometry(obj)); }
+
+GeometryList geometry_list_arg(PyObject* obj, OnConflict on) {
+    PyObject* list = to_list(obj);
+    GeometryList out;
+    const Py_ssize_t n = PyList_Size(list);
+    out.objects.reserve(static_cast<size_t>(n));
+    out.copies.reserve(static_cast<size_t>(n));
+    for (Py_ssize_t i = 0; i < PyList_Size(list); ++i) {
+        Ref item = Ref::borrow(PyList_GetItem(list, i));
+        GeometryObject* g = as_geometry(item.get());
+        if (!try_read_borrow(g)) {
+            if (on == OnConflict::runtime_error) raise_runtime_error("Already mutably borrowed");
+            raise_internal_error("Already mutably borrowed");
+        }
+        try {
+            out.copies.push_back(g->record);
+        } catch (...) {
+            g->borrow.fetch_sub(1);
+            throw;
+        }
+        g->borrow.fetch_sub(1);
+        out.objects.push_back(std::move(item));
+    }
+    return out;
+}
+
+std::vector<Geometry> clone_synced_contours(PyObject* obj) {
+    std::vector<Geometry> copies = geometry_list_arg(obj).copies;
+    for (Geometry& g : copies) g.sync_to_data();
+    return copies;
+}
+
+Ref wrap_geometry(Geometry&& record) {
+    PyTypeObject* type = geometry_type();
+    if (!type) throw PyErrorSet{};
+    PyObject* obj = PyType_GenericAlloc(type, 0);
+    if (!obj) {
+        PyErr_Clear();
+        raise_internal_error("failed to create a Geometry object");
+    }
+    GeometryObject* g = geometry_object(obj);
+    new (&g->record) Geometry(std::move(record));
+    new (&g->borrow) std::atomic<int64_t>(0);
+    return Ref::steal(obj);
+}
+
+Ref wrap_geometries(std::vector<Geometry>&& records) {
+    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(records.size())));
+    for (size_t i = 0; i < records.size(); ++i)
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), wrap_geometry(std::move(records[i])).release());
+    return list;
+}
+
+static Ref clone_indexed(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
+    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(indexes.size())));
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        if (indexes[k] >= contours.size()) throw_index_out_of_bounds(contours.size(), indexes[k]);
+        Geometry copy = contours[indexes[k]];
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), wrap_geometry(std::move(copy)).release());
+    }
+    return list;
+}
+
+Ref clone_outer_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
+    return clone_indexed(contours, indexes);
+}
+
+Ref clone_inner_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
+    return clone_indexed(contours, indexes);
+}
+
+Ref reuse_or_wrap_contours(std::vector<Geometry>&& results, const std::vector<Ref>& inputs,
+                           const std::vector<Geometry>& keys) {
+    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(results.size())));
+    for (size_t r = 0; r < results.size(); ++r) {
+        Geometry& result = results[r];
+        result.sync_to_data();
+        Ref element;
+        for (size_t k = 0; k < keys.size() && k < inputs.size(); ++k) {
+            if (rows_eq(keys[k].data, result.data)) {
+                element = Ref::borrow(inputs[k].get());
+                break;
+            }
+        }
+        if (!element) element = wrap_geometry(std::move(result));
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(r), element.release());
+    }
+    return list;
+}
+
+}  // namespace vardel::py

@@ -1,0 +1,36 @@
+// vardel.to_clipper and vardel.from_clipper: polygons to and from scaled
+// integer coordinates.
+#include "core/numeric.h"
+#include "module/convert.h"
+#include "module/top/clipper.h"
+
+namespace vardel::py {
+
+// None gives the default scale; otherwise an int within 64 bits, as float64.
+static double scale_value(PyObject* obj) {
+    if (obj == Py_None) return static_cast<double>(CLIPPER_SCALE);
+    return static_cast<double>(to_i64(obj));
+}
+
+Ref to_clipper(Args& a) {
+    const double scale = a.get(1, scale_value);
+    const Polygon polygon = extract_polygon(a.raw(0));  // its errors carry no prefix
+    return py_list(polygon, [scale](const Point& p) {
+        return py_int_point({to_scaled_trunc(p.x, scale), to_scaled_trunc(p.y, scale)});
+    });
+}
+
+static IntPolygon int_polygon_arg(PyObject* obj) {
+    refuse_str(obj);
+    return extract_int_points(obj);
+}
+
+Ref from_clipper(Args& a) {
+    const IntPolygon polygon = a.get(0, int_polygon_arg);
+    const double scale = a.get(1, scale_value);
+    return py_list(polygon, [scale](const IntPoint& p) {
+        return py_point({static_cast<double>(p.x) / scale, static_cast<double>(p.y) / scale});
+    });
+}
+
+}  // namespace vardel::py

@@ -1,0 +1,15 @@
+// The functions at the top of vardel, in registration order.
+#include "module/top/clipper.h"
+#include "module/top/tables.h"
+
+namespace vardel::py {
+
+FunctionTable& top_functions() {
+    static FunctionTable table = {
+        def<to_clipper>("to_clipper(polygon, scale)"),
+        def<from_clipper>("from_clipper(polygon, scale)"),
+    };
+    return table;
+}
+
+}  // namespace vardel::py
