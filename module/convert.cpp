@@ -254,6 +254,10 @@ IntPolygon extract_int_points(PyObject* obj) {
     return out;
 }
 
+Polygon to_point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
+
+IntPolygon to_int_point_list(PyObject* obj) { return to_vector(obj, to_int_point); }
+
 Polygon numpy_to_points(PyObject* obj) {
     numpy::View2D view;
     if (!numpy::view_float64_2d(obj, view)) raise_type_check(obj, "ndarray");
@@ -333,6 +337,19 @@ Ref py_rect(const Rect& r) {
 Ref py_int_point(const IntPoint& p) { return py_tuple(py_int(p.x), py_int(p.y)); }
 
 Ref py_float_list(const std::vector<double>& values) { return py_list(values, py_float); }
+
+Ref py_points(const Polygon& points) { return py_list(points, py_point); }
+Ref py_polygon_list(const PolygonList& polygons) { return py_list(polygons, py_points); }
+Ref py_int_points(const IntPolygon& points) { return py_list(points, py_int_point); }
+Ref py_int_polygons(const IntPolygonList& polygons) { return py_list(polygons, py_int_points); }
+
+Ref py_closest_point(const ClosestPoint& c) {
+    return py_tuple(py_float(c.t), py_point(c.point), py_float(c.distance_sq));
+}
+
+Ref py_segment_pair(const Segment3D& s) {
+    return py_tuple(py_point3({s.x0, s.y0, s.z0}), py_point3({s.x1, s.y1, s.z1}));
+}
 
 Ref points_to_numpy(const Polygon& points) {
     double* data = nullptr;

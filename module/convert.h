@@ -93,6 +93,11 @@ Polygon extract_polygon(PyObject* obj);
 PolygonList extract_polygons(PyObject* obj);
 IntPolygon extract_int_points(PyObject* obj);
 
+// A sequence (str refused) of points read by extract_point_2d.
+Polygon to_point_list(PyObject* obj);
+// A sequence (str refused) of strict (x, y) int tuples.
+IntPolygon to_int_point_list(PyObject* obj);
+
 Polygon numpy_to_points(PyObject* obj);
 Polygon array_rows_to_points(PyObject* obj);
 PolygonList arrays_to_polygons(PyObject* obj);
@@ -136,6 +141,12 @@ Ref py_list(const V& values, F&& fn) {
     return list;
 }
 Ref py_float_list(const std::vector<double>& values);
+Ref py_points(const Polygon& points);                // [(x, y), ...]
+Ref py_polygon_list(const PolygonList& polygons);    // [[(x, y), ...], ...]
+Ref py_int_points(const IntPolygon& points);         // [(x, y), ...] of ints
+Ref py_int_polygons(const IntPolygonList& polygons);
+Ref py_closest_point(const ClosestPoint& c);         // (t, (x, y), distance_sq)
+Ref py_segment_pair(const Segment3D& s);             // ((x0, y0, z0), (x1, y1, z1))
 
 Ref points_to_numpy(const Polygon& points);            // (n, 2); (0, 0) when empty
 Ref polygons_to_arrays(const PolygonList& polygons);   // list of points_to_numpy

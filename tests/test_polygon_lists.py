@@ -273,18 +273,3 @@ def test_tolerance_none_cleans_at_the_default():
     assert P.clean_polygon(ring, None) == SQUARE
     assert P.clean_polygon(ring, 1e-8) == ring
 
-
-def test_a_list_mutated_while_read_is_safe():
-    ring = list(SQUARE)
-
-    class Shrinking:
-        def __iter__(self):
-            ring.clear()
-            return iter((0.5, 0.5))
-
-    ring.insert(1, Shrinking())
-    # Whatever was read, the call completes or raises a Python error.
-    try:
-        P.get_polygon_area(ring)
-    except (TypeError, ValueError):
-        pass

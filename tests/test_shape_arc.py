@@ -110,6 +110,7 @@ def test_linearize_arc_tiny_sweep_is_not_a_full_turn():
         QUARTER_CCW,
         tuple(QUARTER_CCW),
         np.array(QUARTER_CCW),
+        np.repeat(QUARTER_CCW, 2)[::2],  # a strided view
         QUARTER_CCW + [9.0, 9.0, 9.0],  # values past the eighth are ignored
         MockArc((0.0, 10.0, 0.0), (-10.0, 0.0), False),
         SimpleNamespace(end=(0.0, 10.0, 0.0), center_offset=(-10.0, 0.0), clockwise=False),

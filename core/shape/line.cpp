@@ -100,8 +100,8 @@ std::vector<double> get_line_segment_polygon_intersections(Point p1, Point p2,
             const Point b = ring[(k + 1) % n];
             const SegmentCrossing c = segment_crossing(p1, p2, a, b);
             if (!c.crosses()) continue;
-            // Re-derive the parameter on the dominant axis, the better
-            // conditioned one, so shared vertices give identical values.
+            // The parameter is re-measured along the segment's dominant axis
+            // (the larger of |dx| and |dy|, so the division is well away from 0).
             double s = along_x ? ((p1.x + c.t * dx) - p1.x) / dx : ((p1.y + c.t * dy) - p1.y) / dy;
             s = clamp_keep_nan(s, 0.0, 1.0);
             if (std::isnan(s)) has_nan = true;

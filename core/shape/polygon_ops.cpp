@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "core/error.h"
 #include "core/numeric.h"
@@ -44,6 +45,13 @@ c2::Path64 to_path64(std::span<const Point> polygon) {
     path.reserve(polygon.size());
     for (const Point& p : polygon) path.emplace_back(to_engine_units(p.x), to_engine_units(p.y));
     return path;
+}
+
+// A one-path list that takes the path over (a braced list would copy it).
+c2::Paths64 single_path(c2::Path64&& path) {
+    c2::Paths64 paths;
+    paths.push_back(std::move(path));
+    return paths;
 }
 
 Polygon from_path64(const c2::Path64& path) {
@@ -145,12 +153,12 @@ PolygonList get_polygons_union(const PolygonList& polygons) {
 PolygonList get_polygons_difference(std::span<const Point> poly1, std::span<const Point> poly2) {
     if (poly1.size() < 3) return {};
     if (poly2.size() < 3) return copy_as_list(poly1);
-    return run_boolean(c2::ClipType::Difference, c2::Paths64{to_path64(poly1)}, c2::Paths64{to_path64(poly2)});
+    return run_boolean(c2::ClipType::Difference, single_path(to_path64(poly1)), single_path(to_path64(poly2)));
 }
 
 PolygonList get_polygons_intersection(std::span<const Point> poly1, std::span<const Point> poly2) {
     if (poly1.size() < 3 || poly2.size() < 3) return {};
-    return run_boolean(c2::ClipType::Intersection, c2::Paths64{to_path64(poly1)}, c2::Paths64{to_path64(poly2)});
+    return run_boolean(c2::ClipType::Intersection, single_path(to_path64(poly1)), single_path(to_path64(poly2)));
 }
 
 bool polygons_intersect(std::span<const Point> poly1, std::span<const Point> poly2, double min_area) {
@@ -170,7 +178,7 @@ PolygonList offset_polygon(std::span<const Point> polygon, double offset) {
     if (polygon.size() < 3) return {};
     if (std::fabs(offset) < 1e-9) return copy_as_list(polygon);
 
-    const c2::Path64 path = to_path64(polygon);
+    c2::Path64 path = to_path64(polygon);
     const double delta = offset * kScale;
     // A miter join (limit 2) lies at most 2 * |delta| from its vertex; the
     // whole result must stay inside the engine's range.
@@ -182,7 +190,7 @@ PolygonList offset_polygon(std::span<const Point> polygon, double offset) {
     if (all_points_equal(path) && std::fabs(delta) > static_cast<double>(std::numeric_limits<int>::max())) {
         solution = offset_single_point(path.front(), delta);
     } else {
-        solution = c2::InflatePaths(c2::Paths64{path}, delta, c2::JoinType::Miter, c2::EndType::Polygon, 2.0, 0.0);
+        solution = c2::InflatePaths(single_path(std::move(path)), delta, c2::JoinType::Miter, c2::EndType::Polygon, 2.0, 0.0);
     }
     return rings_from_paths64(solution);
 }
@@ -190,7 +198,7 @@ PolygonList offset_polygon(std::span<const Point> polygon, double offset) {
 std::optional<Polygon> clean_polygon(std::span<const Point> polygon, double tolerance) {
     if (polygon.size() < 3) return std::nullopt;
 
-    const c2::Paths64 first = c2::SimplifyPaths(c2::Paths64{to_path64(polygon)}, 0.0, false);
+    c2::Paths64 first = c2::SimplifyPaths(single_path(to_path64(polygon)), 0.0, false);
     if (first.empty()) return std::nullopt;
 
     // The largest ring by absolute area; the first one on ties.
@@ -204,7 +212,7 @@ std::optional<Polygon> clean_polygon(std::span<const Point> polygon, double tole
         }
     }
 
-    const c2::Paths64 second = c2::SimplifyPaths(c2::Paths64{first[best]}, tolerance * kScale, false);
+    const c2::Paths64 second = c2::SimplifyPaths(single_path(std::move(first[best])), tolerance * kScale, false);
     if (second.empty()) return std::nullopt;
 
     Polygon out = from_path64(second.front());

@@ -5,24 +5,6 @@
 
 namespace vardel::py {
 
-namespace {
-
-// A sequence (str refused) of strict (x, y) int tuples.
-IntPolygon to_int_point_list(PyObject* obj) { return to_vector(obj, to_int_point); }
-
-// A sequence (str refused) of points read by extract_point_2d.
-Polygon to_point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
-
-Ref py_int_points(const IntPolygon& points) { return py_list(points, py_int_point); }
-
-Ref py_int_polygons(const IntPolygonList& polygons) { return py_list(polygons, py_int_points); }
-
-Ref py_polygons(const PolygonList& polygons) {
-    return py_list(polygons, [](const Polygon& p) { return py_list(p, py_point); });
-}
-
-}  // namespace
-
 static Ref get_polygon_minkowski_sum_convex(Args& a) {
     const IntPolygon poly_a = a.get(0, to_int_point_list);
     const IntPolygon poly_b = a.get(1, to_int_point_list);
@@ -32,13 +14,13 @@ static Ref get_polygon_minkowski_sum_convex(Args& a) {
 static Ref get_inner_fit_polygon(Args& a) {
     const Polygon outer = a.get(0, to_point_list);
     const Polygon inner = a.get(1, to_point_list);
-    return py_polygons(vardel::get_inner_fit_polygon(outer, inner));
+    return py_polygon_list(vardel::get_inner_fit_polygon(outer, inner));
 }
 
 static Ref get_no_fit_polygon(Args& a) {
     const Polygon subject = a.get(0, to_point_list);
     const Polygon tool = a.get(1, to_point_list);
-    return py_polygons(vardel::get_no_fit_polygon(subject, tool));
+    return py_polygon_list(vardel::get_no_fit_polygon(subject, tool));
 }
 
 static Ref calculate_input_scale(Args& a) {

@@ -25,7 +25,12 @@ std::string type_qualname(PyObject* obj) {
 
 void raise_type_check(PyObject* obj, const char* target) {
     if (obj == Py_None) raise_type_error(std::string("'None' is not an instance of '") + target + "'");
-    raise_type_error("'" + type_qualname(obj) + "' object is not an instance of '" + target + "'");
+    std::string message = "'";
+    message += type_qualname(obj);
+    message += "' object is not an instance of '";
+    message += target;
+    message += "'";
+    raise_type_error(message);
 }
 
 PyObject* internal_error_type() {

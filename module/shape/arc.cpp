@@ -39,9 +39,8 @@ static CommandRow extract_arc_command(PyObject* obj) {
     return CommandRow{3.0, e.x, e.y, e.z, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
 }
 
-static Ref py_closest_point(const std::optional<ClosestPoint>& c) {
-    if (!c) return py_none();
-    return py_tuple(py_float(c->t), py_point(c->point), py_float(c->distance_sq));
+static Ref py_optional_closest_point(const std::optional<ClosestPoint>& c) {
+    return c ? py_closest_point(*c) : py_none();
 }
 
 bool arc_inside_polygons_call(Point start, Point end, Point offset, bool clockwise, PyObject* polygons) {
@@ -69,7 +68,7 @@ static Ref get_arc_closest_point(Args& a) {
     const double x = a.get(2, to_f64);
     const double y = a.get(3, to_f64);
     const CommandRow row = extract_arc_command(a.raw(0));
-    return py_closest_point(vardel::get_arc_closest_point(row, start, x, y));
+    return py_optional_closest_point(vardel::get_arc_closest_point(row, start, x, y));
 }
 
 static Ref get_arc_midpoint(Args& a) {
@@ -136,10 +135,6 @@ static Ref is_angle_between(Args& a) {
 static Ref normalize_angle(Args& a) {
     const double angle = a.get(0, to_f64);
     return py_float(vardel::normalize_angle(angle));
-}
-
-static Ref py_segment_pair(const Segment3D& s) {
-    return py_tuple(py_point3({s.x0, s.y0, s.z0}), py_point3({s.x1, s.y1, s.z1}));
 }
 
 static Ref linearize_arc(Args& a) {

@@ -47,7 +47,7 @@ static Ref get_line_segment_closest_point(Args& a) {
     auto x = a.get(2, to_f64);
     auto y = a.get(3, to_f64);
     const ClosestPoint c = vardel::get_line_segment_closest_point(p1, p2, Point{x, y});
-    return py_tuple(py_float(c.t), py_point(c.point), py_float(c.distance_sq));
+    return py_closest_point(c);
 }
 
 static Ref get_point_line_distance(Args& a) {

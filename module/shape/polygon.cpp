@@ -13,9 +13,6 @@ namespace vardel::py {
 
 namespace {
 
-// A point list: a sequence (str refused) of points, read into one vector.
-Polygon to_point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
-
 Ref py_polygon(const Polygon& polygon) { return py_list(polygon, py_point); }
 Ref py_polygons(const PolygonList& polygons) { return py_list(polygons, py_polygon); }
 Ref py_edge(const Edge& e) { return py_tuple(py_point(e.start), py_point(e.end)); }
