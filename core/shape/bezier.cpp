@@ -254,9 +254,13 @@ void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t 
     if (depth >= max_subdivisions) return;
     const uint64_t levels = std::min(max_subdivisions - depth, kMaxAdaptiveLevels);
 
-    // A tolerance that is not positive never lets a piece be flat, so the
-    // whole tree is split and the count, 2^levels - 1, is known up front.
-    if (!(tolerance_sq > 0.0)) {
+    // A tolerance that is not positive never lets a piece be flat, nor does
+    // a coordinate that is not finite (every half inherits one), so the whole
+    // tree is split and the count, 2^levels - 1, is known up front.
+    const bool all_finite = std::isfinite(p0.x) && std::isfinite(p0.y) && std::isfinite(p1.x) &&
+                            std::isfinite(p1.y) && std::isfinite(p2.x) && std::isfinite(p2.y) &&
+                            std::isfinite(p3.x) && std::isfinite(p3.y);
+    if (!(tolerance_sq > 0.0) || !all_finite) {
         const uint64_t room = kMaxBezierSegments - std::min<uint64_t>(out.size(), kMaxBezierSegments);
         if (levels > 24 || (uint64_t{1} << levels) - 1 > room) throw std::bad_alloc();
     }

@@ -12,7 +12,7 @@ static Ref get_circle_circle_intersections(Args& a) {
     const double r1 = a.get(1, to_f64);
     const Point c2 = a.get(2, to_point);
     const double r2 = a.get(3, to_f64);
-    return py_list(vardel::get_circle_circle_intersections(c1, r1, c2, r2), py_point);
+    return py_points(vardel::get_circle_circle_intersections(c1, r1, c2, r2));
 }
 
 static Ref is_circle_inside_rect(Args& a) {

@@ -13,8 +13,6 @@ namespace vardel::py {
 
 namespace {
 
-Ref py_polygon(const Polygon& polygon) { return py_list(polygon, py_point); }
-Ref py_polygons(const PolygonList& polygons) { return py_list(polygons, py_polygon); }
 Ref py_edge(const Edge& e) { return py_tuple(py_point(e.start), py_point(e.end)); }
 
 // Turns of one sign only; near-zero turns (collinear runs) do not count.
@@ -49,7 +47,7 @@ static Ref clean_polygon(Args& a) {
     auto polygon = a.get(0, to_point_list);
     auto tolerance = a.get_opt(1, to_f64).value_or(1e-6);
     auto cleaned = vardel::clean_polygon(polygon, tolerance);
-    return cleaned ? py_polygon(*cleaned) : py_none();
+    return cleaned ? py_points(*cleaned) : py_none();
 }
 
 static Ref is_almost_equal(Args& a) {
@@ -62,7 +60,7 @@ static Ref is_almost_equal(Args& a) {
 static Ref normalize_polygons(Args& a) {
     auto polygons = extract_polygons(a.raw(0));
     auto r = vardel::normalize_polygons(polygons);
-    return py_tuple(py_polygons(r.polygons), py_float(r.min_x), py_float(r.min_y));
+    return py_tuple(py_polygon_list(r.polygons), py_float(r.min_x), py_float(r.min_y));
 }
 
 static Ref translate_bounds(Args& a) {
@@ -76,7 +74,7 @@ static Ref translate_polygons(Args& a) {
     auto dx = a.get(1, to_f64);
     auto dy = a.get(2, to_f64);
     auto polygons = extract_polygons(a.raw(0));
-    return py_polygons(vardel::translate_polygons(polygons, dx, dy));
+    return py_polygon_list(vardel::translate_polygons(polygons, dx, dy));
 }
 
 static Ref point_line_distance(Args& a) {
@@ -123,7 +121,7 @@ static Ref is_polygon_convex(Args& a) {
 
 static Ref get_polygon_convex_hull(Args& a) {
     auto polygon = a.get(0, to_point_list);
-    return py_polygon(vardel::get_polygon_convex_hull(polygon));
+    return py_points(vardel::get_polygon_convex_hull(polygon));
 }
 
 static Ref get_polygon_edges(Args& a) {
@@ -140,24 +138,24 @@ static Ref is_point_inside_polygon(Args& a) {
 static Ref offset_polygon(Args& a) {
     auto polygon = a.get(0, to_point_list);
     auto offset = a.get(1, to_f64);
-    return py_polygons(vardel::offset_polygon(polygon, offset));
+    return py_polygon_list(vardel::offset_polygon(polygon, offset));
 }
 
 static Ref get_polygons_union(Args& a) {
     auto polygons = extract_polygons(a.raw(0));
-    return py_polygons(vardel::get_polygons_union(polygons));
+    return py_polygon_list(vardel::get_polygons_union(polygons));
 }
 
 static Ref get_polygons_intersection(Args& a) {
     auto poly1 = a.get(0, to_point_list);
     auto poly2 = a.get(1, to_point_list);
-    return py_polygons(vardel::get_polygons_intersection(poly1, poly2));
+    return py_polygon_list(vardel::get_polygons_intersection(poly1, poly2));
 }
 
 static Ref get_polygons_difference(Args& a) {
     auto poly1 = a.get(0, to_point_list);
     auto poly2 = a.get(1, to_point_list);
-    return py_polygons(vardel::get_polygons_difference(poly1, poly2));
+    return py_polygon_list(vardel::get_polygons_difference(poly1, poly2));
 }
 
 static Ref polygons_intersect(Args& a) {
@@ -171,40 +169,40 @@ static Ref flip_polygon(Args& a) {
     auto polygon = a.get(0, to_point_list);
     auto flip_h = a.get(1, to_bool);
     auto flip_v = a.get(2, to_bool);
-    return py_polygon(vardel::flip_polygon(polygon, flip_h, flip_v));
+    return py_points(vardel::flip_polygon(polygon, flip_h, flip_v));
 }
 
 static Ref flip_polygons(Args& a) {
     auto flip_h = a.get(1, to_bool);
     auto flip_v = a.get(2, to_bool);
     auto polygons = extract_polygons(a.raw(0));
-    return py_polygons(vardel::flip_polygons(polygons, flip_h, flip_v));
+    return py_polygon_list(vardel::flip_polygons(polygons, flip_h, flip_v));
 }
 
 static Ref rotate_polygon(Args& a) {
     auto polygon = a.get(0, to_point_list);
     auto angle = a.get(1, to_f64);
-    return py_polygon(vardel::rotate_polygon(polygon, angle));
+    return py_points(vardel::rotate_polygon(polygon, angle));
 }
 
 static Ref rotate_polygons(Args& a) {
     auto angle = a.get(1, to_f64);
     auto polygons = extract_polygons(a.raw(0));
-    return py_polygons(vardel::rotate_polygons(polygons, angle));
+    return py_polygon_list(vardel::rotate_polygons(polygons, angle));
 }
 
 static Ref scale_polygon(Args& a) {
     auto polygon = a.get(0, to_point_list);
     auto scale = a.get(1, to_f64);
     auto scale_y = a.get_opt(2, to_f64);
-    return py_polygon(vardel::scale_polygon(polygon, scale, scale_y));
+    return py_points(vardel::scale_polygon(polygon, scale, scale_y));
 }
 
 static Ref translate_polygon(Args& a) {
     auto polygon = a.get(0, to_point_list);
     auto dx = a.get(1, to_f64);
     auto dy = a.get(2, to_f64);
-    return py_polygon(vardel::translate_polygon(polygon, dx, dy));
+    return py_points(vardel::translate_polygon(polygon, dx, dy));
 }
 
 FunctionTable& polygon_list_functions() {
