@@ -139,6 +139,22 @@ bool adaptive_piece_is_flat(const CubicBezier& c, double tolerance_sq) {
     return limit > cross1 * cross1 && limit > cross2 * cross2;
 }
 
+// The fixed-step sampling itself: piece i runs from the curve at t = i / n
+// to the curve at t = (i + 1) / n. Each joint is evaluated once and shared by
+// the two pieces meeting there.
+template <class F>
+void for_each_piece(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3, uint64_t n,
+                    F&& fn) {
+    if (n == 0) return;
+    const double count = static_cast<double>(n);
+    Point3D a = cubic_at_3d(p0, p1, p2, p3, 0.0);
+    for (uint64_t i = 0; i < n; ++i) {
+        const Point3D b = cubic_at_3d(p0, p1, p2, p3, static_cast<double>(i + 1) / count);
+        fn(i, Segment3D{a.x, a.y, a.z, b.x, b.y, b.z});
+        a = b;
+    }
+}
+
 }  // namespace
 
 Point bezier_point_at(Point p0, Point p1, Point p2, Point p3, double t) {
@@ -158,16 +174,8 @@ std::pair<CubicBezier, CubicBezier> split_bezier_at(Point p0, Point p1, Point p2
 std::vector<Segment3D> linearize_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, uint64_t n) {
     if (n > kMaxBezierSegments) throw std::bad_alloc();
     std::vector<Segment3D> out;
-    if (n == 0) return out;
     out.reserve(static_cast<size_t>(n));
-    const double count = static_cast<double>(n);
-    // Each joint is evaluated once and shared by the two pieces meeting there.
-    Point3D a = cubic_at_3d(p0, p1, p2, p3, 0.0 / count);
-    for (uint64_t i = 0; i < n; ++i) {
-        const Point3D b = cubic_at_3d(p0, p1, p2, p3, static_cast<double>(i + 1) / count);
-        out.push_back(Segment3D{a.x, a.y, a.z, b.x, b.y, b.z});
-        a = b;
-    }
+    for_each_piece(p0, p1, p2, p3, n, [&](uint64_t, const Segment3D& s) { out.push_back(s); });
     return out;
 }
 
@@ -187,11 +195,12 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
                                                      double y) {
     const RowCurve c = row_curve(row, start);
     const uint64_t n = piece_count(control_polygon_length(c.p0, c.p1, c.p2, c.p3) / 0.005);
-    const std::vector<Segment3D> segments = linearize_bezier(c.p0, c.p1, c.p2, c.p3, n);
+    // The pieces are measured as they are sampled, so a long curve costs time
+    // but no memory; only a count past any useful time is refused.
+    if (n > kMaxClosestPointSamples) throw std::bad_alloc();
 
     std::optional<ClosestPoint> best;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Segment3D& s = segments[i];
+    for_each_piece(c.p0, c.p1, c.p2, c.p3, n, [&](uint64_t i, const Segment3D& s) {
         const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
         const double len_sq = dx * dx + dy * dy;
         double u = 0.0;
@@ -207,7 +216,7 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
         if (!best || dist_sq < best->distance_sq) {
             best = ClosestPoint{candidate, (static_cast<double>(i) + u) / static_cast<double>(n), dist_sq};
         }
-    }
+    });
     return best;
 }
 
@@ -262,7 +271,10 @@ void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t 
                             std::isfinite(p3.x) && std::isfinite(p3.y);
     if (!(tolerance_sq > 0.0) || !all_finite) {
         const uint64_t room = kMaxBezierSegments - std::min<uint64_t>(out.size(), kMaxBezierSegments);
-        if (levels > 24 || (uint64_t{1} << levels) - 1 > room) throw std::bad_alloc();
+        if (levels > 24 || (uint64_t{1} << levels) - 1 > room) {
+            if (!(tolerance_sq > 0.0)) throw ValueError("tolerance_sq must be positive for this many subdivisions");
+            throw std::bad_alloc();
+        }
     }
 
     // In-order walk with an explicit work list in place of recursion: the

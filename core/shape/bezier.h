@@ -23,6 +23,10 @@ namespace vardel {
 // gets flat) is refused with std::bad_alloc rather than exhausting memory.
 inline constexpr uint64_t kMaxBezierSegments = uint64_t{1} << 24;
 
+// Largest sample count of get_bezier_closest_point, which measures its pieces
+// without storing them (a control polygon of about 1.3 million units).
+inline constexpr uint64_t kMaxClosestPointSamples = uint64_t{1} << 28;
+
 // A quadratic Bezier: start, its one control, end.
 struct QuadraticBezier {
     Point p0, control, p2;
@@ -46,7 +50,8 @@ std::vector<Segment3D> linearize_bezier(Point3D p0, Point3D p1, Point3D p2, Poin
 std::vector<Segment3D> linearize_bezier_row(const CommandRow& row, Point3D start, double max_seg_length);
 
 // Nearest point (in x and y) of the Bezier row to (x, y), measured on a
-// sampling of 200 pieces per unit of control-polygon length.
+// sampling of 200 pieces per unit of control-polygon length (at least 2).
+// Throws std::bad_alloc for a count beyond kMaxClosestPointSamples.
 std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
                                                      double y);
 
@@ -63,8 +68,9 @@ Polygon3D linearize_bezier_segment(Point3D p0, Point3D p1, Point3D p2, Point3D p
                                    std::optional<double> tolerance);
 
 // Appends, in curve order, the split points of the halvings needed until
-// every piece is flat or `max_subdivisions` deep. Throws std::bad_alloc when
-// the points would exceed kMaxBezierSegments.
+// every piece is flat or `max_subdivisions` deep. When the points would
+// exceed kMaxBezierSegments, throws ValueError if the tolerance is not
+// positive (nothing is ever flat then) and std::bad_alloc otherwise.
 void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t depth,
                                uint64_t max_subdivisions, double tolerance_sq, std::vector<Point>& out);
 

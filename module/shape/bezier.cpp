@@ -97,7 +97,7 @@ static Ref linearize_bezier_adaptive(Args& a) {
     const Point p3 = a.get(3, extract_point_2d);
     const double tolerance_sq = a.get(4, to_f64);
     const uint64_t max_subdivisions = a.get_or(5, to_u64, uint64_t{20});
-    return py_list(vardel::linearize_bezier_adaptive(p0, p1, p2, p3, tolerance_sq, max_subdivisions), py_point);
+    return py_points(vardel::linearize_bezier_adaptive(p0, p1, p2, p3, tolerance_sq, max_subdivisions));
 }
 
 static Ref linearize_bezier_from_array(Args& a) {
