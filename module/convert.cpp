@@ -367,7 +367,7 @@ Ref polygons_to_arrays(const PolygonList& polygons) { return py_list(polygons, p
 static Ref rows_to_array(const CommandRows& rows) {
     double* data = nullptr;
     Ref arr = numpy::new_float64(static_cast<Py_ssize_t>(rows.size()), 8, data);
-    if (!rows.empty()) std::copy(rows.front().data(), rows.front().data() + rows.size() * 8, data);
+    for (const CommandRow& row : rows) data = std::copy(row.begin(), row.end(), data);
     return arr;
 }
 

@@ -29,9 +29,17 @@ def test_functions_registered_in_order_with_signatures():
         "convolve_two_segments",
         "convolve_point_sequences",
     ]
-    assert mk.calculate_input_scale.__text_signature__ == "(polygons, max_int=2147483647)"
-    params = inspect.signature(mk.convolve_two_segments).parameters
-    assert list(params) == ["a1", "a2", "b1", "b2"]
+    signatures = {
+        "get_polygon_minkowski_sum_convex": "(poly_a, poly_b)",
+        "get_inner_fit_polygon": "(outer, inner)",
+        "get_no_fit_polygon": "(subject, tool)",
+        "calculate_input_scale": "(polygons, max_int=2147483647)",
+        "convolve_two_segments": "(a1, a2, b1, b2)",
+        "convolve_point_sequences": "(seq_a, seq_b)",
+    }
+    assert {name: getattr(mk, name).__text_signature__ for name in mk.__all__} == signatures
+    params = inspect.signature(mk.calculate_input_scale).parameters
+    assert params["max_int"].default == 2147483647
     # Every parameter may be passed by name.
     assert mk.get_no_fit_polygon(tool=UNIT_SQUARE, subject=UNIT_SQUARE) == mk.get_no_fit_polygon(UNIT_SQUARE, UNIT_SQUARE)
 
@@ -176,6 +184,8 @@ def test_no_fit_polygon_extreme_coordinates_stay_finite(v):
     "subject, tool, message",
     [
         ("ab", UNIT_SQUARE, "argument 'subject': "),
+        # Both bad: parameters are converted in order, so subject fails first.
+        ("ab", 5, "argument 'subject': "),
         (UNIT_SQUARE, [(0, 0), "x"], "argument 'tool': "),
         (UNIT_SQUARE, 5, "argument 'tool': "),
     ],

@@ -20,6 +20,9 @@ from vardel.shape.point import midpoint
         (lambda: vardel.to_clipper([], polygon=[]), "to_clipper() got multiple values for argument 'polygon'"),
         (lambda: vardel.Geometry(1), "Geometry.__new__() takes 0 positional arguments but 1 was given"),
         (lambda: vardel.Geometry(x=1), "Geometry.__new__() got an unexpected keyword argument 'x'"),
+        # a keyword that has no UTF-8 form is still named
+        (lambda: vardel.to_clipper([], 1, **{"\udc80": 2}),
+         "to_clipper() got an unexpected keyword argument '\udc80'"),
     ],
 )
 def test_parser_messages(call, message):
@@ -132,3 +135,26 @@ def test_internal_error_writes_a_diagnostic(capfd):
         repr(g)
     err = capfd.readouterr().err
     assert "unknown command type: 9" in err and ".cpp:" in err
+
+
+@pytest.mark.parametrize(
+    "p1,p2,expected",
+    [
+        ((0, 0), (2, 2, 2), (1.0, 1.0, 1.0)),       # a 2-tuple has z 0.0
+        ([1, 2], [3, 4], (2.0, 3.0, 0.0)),          # any iterable of two or three numbers
+        (range(3), iter([2.0, 4.0, 6.0]), (1.0, 2.5, 4.0)),
+        (__import__("numpy").array([2.0, 4.0]), (0, 0), (1.0, 2.0, 0.0)),
+        ([1, 2, 3, 4], (0, 0), ValueError("expected a sequence of 2 or 3 floats")),
+        ([1], (0, 0), ValueError("expected a sequence of 2 or 3 floats")),
+        ((0, 0), "ab", TypeError("argument 'p2': ")),
+        ((0, 0), 5, TypeError("argument 'p2': ")),
+    ],
+)
+def test_flexible_3d_points(p1, p2, expected):
+    if isinstance(expected, Exception):
+        with pytest.raises(type(expected)) as info:
+            midpoint(p1, p2)
+        assert str(info.value).startswith(str(expected))
+        return
+    got = midpoint(p1, p2)
+    assert got == expected and all(type(v) is float for v in got)

@@ -10,24 +10,7 @@ import pytest
 import vardel
 from vardel.shape.point import midpoint
 
-
-class Raises:
-    """An object whose every protocol raises."""
-
-    def __len__(self):
-        raise RuntimeError("len")
-
-    def __iter__(self):
-        raise RuntimeError("iter")
-
-    def __float__(self):
-        raise RuntimeError("float")
-
-    def __index__(self):
-        raise RuntimeError("index")
-
-    def __getitem__(self, i):
-        raise RuntimeError("getitem")
+from test_hostile_all import RaisesEverywhere as Raises
 
 
 class LyingLength(list):

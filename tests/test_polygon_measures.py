@@ -39,6 +39,10 @@ def signbit(v):
         ((0.5, 2.0), U_SHAPE, True),
         ((2.5, 2.0), U_SHAPE, True),
         ((1.5, 1.0), U_SHAPE, True),  # on the notch's floor
+        # the ray runs along a step's horizontal edge, which is skipped; the
+        # edge rising to it counts (upper end on the ray), the one leaving it
+        # upwards does not (lower end on the ray)
+        ((0.5, 1.0), [(0, 0), (2, 0), (2, 1), (3, 1), (3, 3), (0, 3)], True),
         # the ray passes a vertex going from below to above: one crossing
         ((-0.5, 0.0), [(0, -1), (1, 0), (0, 1), (-1, 0)], True),
         # both edges of the grazed vertex lie above the ray: no crossing

@@ -219,10 +219,11 @@ def test_offset_of_a_ring_collapsed_to_one_point_is_a_square(offset):
 
 
 @pytest.mark.parametrize("offset", [float("nan"), float("inf"), float("-inf")])
-@pytest.mark.parametrize("ring", [SQUARE, [(0.0, 0.0)]])
-def test_offset_must_be_finite(offset, ring):
+def test_offset_must_be_finite(offset):
     with pytest.raises(ValueError, match="offset must be a finite number"):
-        P.offset_polygon(ring, offset)
+        P.offset_polygon(SQUARE, offset)
+    # Too few points give nothing before the offset is looked at.
+    assert P.offset_polygon(SQUARE[:2], offset) == []
 
 
 def test_offset_beyond_the_integer_range_is_refused():

@@ -90,6 +90,53 @@ def test_linearize_arc_full_circle_closes_on_itself():
     assert segments[0][1][1] < 0.0
 
 
+def formula_points(row, start, resolution):
+    """The pieces' end points as the linearizer defines them, for radii that
+    are exact in binary (axis-aligned offsets and ends), so the comparison
+    can be exact and catches any reordering of the arithmetic."""
+    cx, cy = start[0] + row[4], start[1] + row[5]
+    r0 = math.hypot(start[0] - cx, start[1] - cy)
+    r1 = math.hypot(row[1] - cx, row[2] - cy)
+    a0 = math.atan2(start[1] - cy, start[0] - cx)
+    a1 = math.atan2(row[2] - cy, row[1] - cx)
+    closed = abs(start[0] - row[1]) < 1e-9 and abs(start[1] - row[2]) < 1e-9
+    clockwise = row[6] != 0.0
+    if closed:
+        sweep = -TWO_PI if clockwise else TWO_PI
+    else:
+        sweep = a1 - a0
+        if clockwise and sweep > 1e-9:
+            sweep -= TWO_PI
+        elif not clockwise and sweep < -1e-9:
+            sweep += TWO_PI
+    n = max(math.ceil(abs(sweep) * ((r0 + r1) * 0.5) / resolution), 2)
+    if closed and n % 2:
+        n += 1
+    points = []
+    for k in range(1, n + 1):
+        t = k / n
+        angle = a0 + sweep * t
+        radius = r0 + (r1 - r0) * t
+        points.append((cx + math.cos(angle) * radius, cy + math.sin(angle) * radius,
+                       start[2] + (row[3] - start[2]) * t))
+    return points
+
+
+@pytest.mark.parametrize(
+    "row, start, resolution",
+    [
+        ([3, 0, 20, 3, -10, 0, 0, 0], (10.0, 0.0, -1.0), 0.1),  # spiral with a z ramp
+        ([3, 0, -7, 0, -10, 0, 1, 0], (10.0, 0.0, 0.0), 0.3),  # clockwise spiral inwards
+        ([3, 3, 2, 5, -2, 0, 0, 0], (3.0, 2.0, 1.0), 0.7),  # full circle off the origin
+        ([3, -4, 5, 0, -2, 0, 1, 0], (-2.0, 5.0, 0.0), 0.5),  # clockwise half circle
+    ],
+)
+def test_linearize_arc_points_follow_the_formula_exactly(row, start, resolution):
+    segments = arc.linearize_arc(row, start, resolution)
+    assert [b for _, b in segments] == formula_points(row, start, resolution)
+    assert_chained(segments, start)
+
+
 def test_linearize_arc_zero_radius_is_one_segment_with_z():
     assert arc.linearize_arc([3, 5, 6, 7, 0, 0, 0, 0], (1.0, 2.0, 3.0)) == [
         ((1.0, 2.0, 3.0), (5.0, 6.0, 7.0))
@@ -114,6 +161,7 @@ def test_linearize_arc_tiny_sweep_is_not_a_full_turn():
         QUARTER_CCW + [9.0, 9.0, 9.0],  # values past the eighth are ignored
         MockArc((0.0, 10.0, 0.0), (-10.0, 0.0), False),
         SimpleNamespace(end=(0.0, 10.0, 0.0), center_offset=(-10.0, 0.0), clockwise=False),
+        vardel.path.PyCommand.Arc((0.0, 10.0, 0.0), (-10.0, 0.0), False),
     ],
 )
 def test_linearize_arc_accepts_rows_and_arc_objects(arc_cmd):
@@ -167,6 +215,13 @@ def test_unbounded_segment_counts_are_refused(call, resolution):
     expected = ValueError if resolution == 0.0 else MemoryError
     with pytest.raises(expected):
         call(resolution)
+
+
+def test_huge_radii_do_not_overflow_the_segment_count():
+    # Radius 1e308: the radii's sum overflows, the count itself is small.
+    full_circle = [3, 0, 0, 0, 0, 1e308, 0, 0]
+    assert len(arc.linearize_arc(full_circle, (0.0, 0.0, 0.0), 1e307)) == 64  # 63 made even
+    assert arc.does_arc_intersect_rect((0, 0), (0, 0), (0, 1e308), False, (-1, -1, 1, 1)) is True
 
 
 def test_zero_resolution_is_harmless_when_nothing_is_swept():

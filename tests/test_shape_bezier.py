@@ -211,6 +211,7 @@ def test_linearize_refuses_counts_it_cannot_hold():
     ([4, 3, 0, 0, 1, 0, 2, 0], -1.0, 2),  # a negative step gives the minimum
     ([4, 3, 0, 0, 1, 0, 2, 0], math.nan, 2),
     ([4, 0, 0, 0], 0.0, 2),  # all at the origin: 0 / 0 is NaN, no unbounded count
+    ([4, 0.9, 0, 0, 0, 0, 0.3, 0], 0.1, 9),  # ceil(L / step); ceil(L * 10) would give 10
 ])
 def test_from_array_counts(row, max_seg_length, count):
     rows = bezier.linearize_bezier_from_array(row, (0.0, 0.0, 0.0), max_seg_length)
@@ -226,6 +227,13 @@ def test_from_array_samples_the_row_from_its_start():
     n = len(rows)
     for i, r in enumerate(rows):
         assert r[2] == pytest.approx(3 * i / n) and r[5] == pytest.approx(3 * (i + 1) / n)
+    # The control z values are end * 1/3 + start * 2/3 and end * 2/3 + start * 1/3 in
+    # these weights; start + (end - start) / 3 would differ in the last bit here.
+    start_z, end_z = -0.4, 1.8
+    curve = ((0.0, 0.0, start_z), (1.0, 0.0, end_z * 0.3333333333333333 + start_z * 0.6666666666666666),
+             (2.0, 0.0, end_z * 0.6666666666666666 + start_z * 0.3333333333333333), (3.0, 0.0, end_z))
+    rows = bezier.linearize_bezier_from_array([4, 3, 0, end_z, 1, 0, 2, 0], curve[0], 1.0)
+    assert rows == [list(bernstein(*curve, i / 3)) + list(bernstein(*curve, (i + 1) / 3)) for i in range(3)]
     # A short row is padded: the missing controls sit at the origin.
     short = bezier.linearize_bezier_from_array([4, 2, 2], (2.0, 0.0, 0.0), 0.1)
     full = bezier.linearize_bezier_from_array([4, 2, 2, 0, 0, 0, 0, 0], (2.0, 0.0, 0.0), 0.1)
@@ -244,6 +252,7 @@ def test_from_array_refuses_unbounded_steps():
 
 @pytest.mark.parametrize("kwargs, error, prefixed", [
     ({"bezier_row": "4,3,0"}, TypeError, True),
+    ({"bezier_row": iter([4.0, 3.0])}, TypeError, True),  # not a sequence
     ({"start_point": [0.0, 0.0, 0.0]}, TypeError, True),
     ({"start_point": (0.0, 0.0)}, ValueError, False),
     ({"max_seg_length": None}, TypeError, True),

@@ -219,6 +219,22 @@ def test_get_line_segment_polygon_intersections(p1, p2, rings, expected):
     assert line.get_line_segment_polygon_intersections(p1, p2, rings) == expected
 
 
+@pytest.mark.parametrize(
+    "p1, p2, edge_x, expected",
+    [
+        # The parameter is re-measured along the segment's dominant axis, so it
+        # differs in the last bits from the raw crossing parameter t and from
+        # the value measured along the other axis.
+        ((-8.7, -9.7), (6.7, -4.8), -5.3, 0.22077922077922071),  # x dominant (t ...74)
+        ((8.9, 7.6), (9.7, -1.3), 9.0, 0.12499999999999968),  # y dominant (t ...72)
+        ((5.0, -10.0), (14.625, -19.625), 7.3, 0.23896103896103904),  # |dx| == |dy|: y (t ...96)
+    ],
+)
+def test_polygon_crossing_parameter_is_measured_on_the_dominant_axis(p1, p2, edge_x, expected):
+    ring = [(edge_x, -20.0), (edge_x, 20.0)]
+    assert line.get_line_segment_polygon_intersections(p1, p2, [ring]) == [0.0, expected, 1.0]
+
+
 def test_crossing_through_vertices_is_listed_once():
     # the diagonal passes exactly through the corners (0, 0) and (1, 1), each
     # shared by two edges, and through a two-point ring's two coincident edges

@@ -37,6 +37,12 @@ void Geometry::sync_to_data() {
 }
 
 void Geometry::extend(const Geometry& other) {
+    if (&other == this) {
+        // Inserting a vector's own range into it is undefined; extend with a copy.
+        const Geometry copy = other;
+        extend(copy);
+        return;
+    }
     if (!other.data.empty()) {
         sync_to_data();
         data.insert(data.end(), other.data.begin(), other.data.end());

@@ -16,7 +16,13 @@ namespace {
 // NaN giving 2. A count past the cap is refused instead of allocated; a zero
 // resolution is the caller's mistake, anything else is a lack of memory.
 uint64_t arc_segment_count(double sweep, double r0, double r1, double resolution) {
-    const double n = std::ceil(std::fabs(sweep) * ((r0 + r1) * 0.5) / resolution);
+    double n = std::ceil(std::fabs(sweep) * ((r0 + r1) * 0.5) / resolution);
+    if (std::isinf(n) && std::isfinite(r0) && std::isfinite(r1) && std::isfinite(sweep)) {
+        // Radii near the top of the double range overflow the sum or the
+        // product although the count itself may be small; only then is the
+        // mean taken by halves and divided before the sweep multiplies it.
+        n = std::ceil(std::fabs(sweep) * ((r0 * 0.5 + r1 * 0.5) / resolution));
+    }
     if (!(n >= 2.0)) return 2;
     if (n > static_cast<double>(kMaxArcSegments)) {
         if (!(resolution > 0.0)) throw ValueError("resolution must be positive");

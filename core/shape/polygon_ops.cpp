@@ -174,9 +174,11 @@ bool polygons_intersect(std::span<const Point> poly1, std::span<const Point> pol
 }
 
 PolygonList offset_polygon(std::span<const Point> polygon, double offset) {
-    if (!std::isfinite(offset)) throw ValueError("offset must be a finite number");
     if (polygon.size() < 3) return {};
     if (std::fabs(offset) < 1e-9) return copy_as_list(polygon);
+    // NaN and infinities fail the test above and would reach the engine as
+    // its delta, which it cannot offset by.
+    if (!std::isfinite(offset)) throw ValueError("offset must be a finite number");
 
     c2::Path64 path = to_path64(polygon);
     const double delta = offset * kScale;

@@ -34,9 +34,9 @@ PolygonList get_polygons_intersection(std::span<const Point> poly1, std::span<co
 bool polygons_intersect(std::span<const Point> poly1, std::span<const Point> poly2, double min_area);
 
 // Miter offset (limit 2) of a closed polygon by `offset` user units; outward
-// for a positive offset on a counter-clockwise ring. An offset below 1e-9 in
-// magnitude gives the polygon itself, unquantised.
-// Throws ValueError for a NaN or infinite offset.
+// for a positive offset, whatever the ring's orientation. Fewer than 3 points
+// give nothing; an offset below 1e-9 in magnitude gives the polygon itself,
+// unquantised. Otherwise a NaN or infinite offset throws ValueError.
 PolygonList offset_polygon(std::span<const Point> polygon, double offset);
 
 // Drops vertices closer than `tolerance` to the line through their

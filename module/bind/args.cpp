@@ -37,10 +37,9 @@ Args::Args(const Signature& sig, PyObject* self, PyObject* const* args, Py_ssize
                 }
             }
             if (found < 0) {
-                Py_ssize_t len = 0;
-                const char* s = PyUnicode_AsUTF8AndSize(key, &len);
-                if (!s) throw PyErrorSet{};
-                raise_type_error(sig.display + " got an unexpected keyword argument '" + std::string(s, len) + "'");
+                // %U: a name that has no UTF-8 form (lone surrogates) is still shown
+                PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%U'", sig.display.c_str(), key);
+                throw PyErrorSet{};
             }
             if (slots_[found]) {
                 raise_type_error(sig.display + " got multiple values for argument '" + sig.params[found] + "'");

@@ -108,10 +108,8 @@ static Ref does_arc_intersect_circle(Args& a) {
                                                      circle_radius));
 }
 
-static Polygon point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
-
 static Ref is_arc_clockwise(Args& a) {
-    const Polygon points = a.get(0, point_list);
+    const Polygon points = a.get(0, to_point_list);
     const Point center = a.get(1, extract_point_2d);
     return py_bool(vardel::is_arc_clockwise(points, center));
 }

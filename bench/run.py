@@ -1,0 +1,294 @@
+"""Benchmarks of vardel against peer libraries on the same inputs.
+
+    python bench/run.py [--repeats N] [--only SUBSTRING]
+
+Installs nothing: the peers (bench/requirements.txt) are used when they can be
+imported and shown as missing otherwise. Every input is generated from a fixed
+seed. For each workload the candidates are timed in the same process with
+their repeats interleaved (one sample of each in turn), and the table gives
+the median time per call and the ratio peer / vardel (above 1: vardel is
+faster).
+"""
+
+import argparse
+import math
+import statistics
+import sys
+import time
+
+import numpy as np
+
+try:
+    import vardel
+except ImportError:  # run from a checkout without an installed build
+    sys.exit("vardel is not importable: build it and put it on PYTHONPATH")
+
+try:
+    import shapely
+except ImportError:
+    shapely = None
+
+try:
+    import pyclipr
+except ImportError:
+    pyclipr = None
+
+SAMPLE_SECONDS = 0.02  # one sample runs the call this long, roughly
+CLIPPER_SCALE = 1e7    # the scale vardel itself works at
+
+
+def find(dotted):
+    """The vardel function at `dotted`, or None when it is not registered."""
+    obj = vardel
+    for part in dotted.split("."):
+        obj = getattr(obj, part, None)
+        if obj is None:
+            return None
+    return obj
+
+
+# Inputs ---------------------------------------------------------------------
+
+def star_polygon(rng, n, radius=100.0, jitter=0.3, center=(0.0, 0.0)):
+    """A simple polygon: n vertices at increasing angles, radii jittered."""
+    angles = np.sort(rng.uniform(0.0, 2.0 * math.pi, n))
+    radii = radius * (1.0 - jitter * rng.uniform(0.0, 1.0, n))
+    xs = center[0] + radii * np.cos(angles)
+    ys = center[1] + radii * np.sin(angles)
+    return np.column_stack([xs, ys])
+
+
+def as_tuples(array):
+    return [(float(x), float(y)) for x, y in array]
+
+
+def numpy_shoelace(a):
+    # Element-wise products and a sum rather than np.dot: on a loaded machine
+    # a threaded BLAS dot of 100k values is slower than this by a large and
+    # erratic factor, which would measure the BLAS, not the shoelace.
+    x, y = a[:, 0], a[:, 1]
+    return 0.5 * float(np.sum(x * np.roll(y, -1) - np.roll(x, -1) * y))
+
+
+def numpy_bounds(a):
+    lo, hi = a.min(axis=0), a.max(axis=0)
+    return (float(lo[0]), float(lo[1]), float(hi[0]), float(hi[1]))
+
+
+# Workloads --------------------------------------------------------------------
+
+class Workload:
+    def __init__(self, name, function, call, peers, note=""):
+        self.name = name
+        self.function = function  # dotted vardel name, for the skip note
+        self.call = call          # None when the function is not registered
+        self.peers = peers        # list of (peer name, callable or None)
+        self.note = note
+
+
+def workloads():
+    rng = np.random.default_rng(20260101)
+    items = []
+
+    def add(name, function, make_call, peers, note=""):
+        f = find(function)
+        items.append(Workload(name, function, make_call(f) if f else None, peers, note))
+
+    have_shapely = shapely is not None
+    have_clipr = pyclipr is not None
+
+    # Call overhead: two tuples in, a small result out.
+    a, b = (1.0, 2.0), (4.0, 6.0)
+    add("midpoint of two tuples", "shape.point.midpoint", lambda f: lambda: f(a, b),
+        [("math.dist (floor)", lambda: math.dist(a, b))])
+
+    # Area of a 1,000-point list of tuples.
+    poly1k = star_polygon(rng, 1000)
+    pts1k = as_tuples(poly1k)
+    add("get_polygon_area, 1k tuples", "shape.polygon.get_polygon_area",
+        lambda f: lambda: f(pts1k),
+        [("shapely Polygon().area", (lambda: shapely.Polygon(pts1k).area) if have_shapely else None),
+         ("numpy shoelace on asarray", lambda: numpy_shoelace(np.asarray(pts1k)))])
+
+    # Array measures on 100,000 points.
+    poly100k = star_polygon(rng, 100_000)
+    add("polygon_area_numpy, 100k", "shape.polygon.polygon_area_numpy",
+        lambda f: lambda: f(poly100k),
+        [("numpy shoelace", lambda: numpy_shoelace(poly100k))])
+    add("polygon_bounds_numpy, 100k", "shape.polygon.polygon_bounds_numpy",
+        lambda f: lambda: f(poly100k),
+        [("numpy min/max", lambda: numpy_bounds(poly100k))])
+
+    # One point against a 1,000-vertex polygon.
+    point = (3.0, -2.0)
+    prepared = None
+    if have_shapely:
+        prepared = shapely.Polygon(poly1k)
+        shapely.prepare(prepared)
+    add("point_in_polygon_numpy, 1k vertices", "shape.polygon.point_in_polygon_numpy",
+        lambda f: lambda: f(point, poly1k),
+        [("shapely contains_xy, built per call",
+          (lambda: shapely.contains_xy(shapely.Polygon(poly1k), *point)) if have_shapely else None),
+         ("shapely contains_xy, prepared once",
+          (lambda: shapely.contains_xy(prepared, *point)) if have_shapely else None)])
+
+    # Union of 1,000 random 16-gons scattered over a square.
+    centers = rng.uniform(0.0, 2000.0, (1000, 2))
+    gons = [as_tuples(star_polygon(rng, 16, radius=40.0, center=c)) for c in centers]
+    gon_arrays = [np.array(g) for g in gons]
+    shapely_gons = [shapely.Polygon(g) for g in gons] if have_shapely else None
+
+    def clipr_union(as_clip_too=False):
+        c = pyclipr.Clipper()
+        c.scaleFactor = int(CLIPPER_SCALE)
+        c.addPaths(gon_arrays, pyclipr.Subject)
+        if as_clip_too:  # the way vardel calls the engine: the set in both roles
+            c.addPaths(gon_arrays, pyclipr.Clip)
+        return c.execute(pyclipr.Union, pyclipr.FillRule.NonZero)
+
+    add("get_polygons_union, 1000 16-gons", "shape.polygon.get_polygons_union",
+        lambda f: lambda: f(gons),
+        [("pyclipr Union", clipr_union if have_clipr else None),
+         ("pyclipr Union, set as subject and clip",
+          (lambda: clipr_union(True)) if have_clipr else None),
+         ("shapely union_all, built per call",
+          (lambda: shapely.union_all([shapely.Polygon(g) for g in gons])) if have_shapely else None),
+         ("shapely union_all, prebuilt",
+          (lambda: shapely.union_all(shapely_gons)) if have_shapely else None)])
+
+    # Mitre offset of a 10,000-vertex polygon.
+    poly10k = star_polygon(rng, 10_000, radius=1000.0, jitter=0.05)
+    pts10k = as_tuples(poly10k)
+
+    def clipr_offset():
+        o = pyclipr.ClipperOffset()
+        o.scaleFactor = int(CLIPPER_SCALE)
+        o.miterLimit = 2.0
+        o.addPaths([poly10k], pyclipr.JoinType.Miter, pyclipr.EndType.Polygon)
+        return o.execute(5.0)
+
+    add("offset_polygon, 10k vertices", "shape.polygon.offset_polygon",
+        lambda f: lambda: f(pts10k, 5.0),
+        [("pyclipr offset, mitre", clipr_offset if have_clipr else None),
+         ("shapely buffer, mitre",
+          (lambda: shapely.Polygon(pts10k).buffer(5.0, join_style="mitre", mitre_limit=2.0))
+          if have_shapely else None)])
+
+    # Convex hull of 100,000 scattered points.
+    cloud = rng.normal(0.0, 100.0, (100_000, 2))
+    cloud_pts = as_tuples(cloud)
+    add("get_polygon_convex_hull, 100k points", "shape.polygon.get_polygon_convex_hull",
+        lambda f: lambda: f(cloud_pts),
+        [("shapely MultiPoint().convex_hull, tuples",
+          (lambda: shapely.MultiPoint(cloud_pts).convex_hull) if have_shapely else None),
+         ("shapely multipoints(array).convex_hull",
+          (lambda: shapely.multipoints(cloud).convex_hull) if have_shapely else None)])
+
+    # Flattening an arc of radius 100 (a quarter turn) at 0.01.
+    arc_row = [3.0, 0.0, 100.0, 0.0, -100.0, 0.0, 0.0, 0.0]
+    steps = int(math.ceil(100.0 * (math.pi / 2) / 0.01))
+
+    def numpy_arc():
+        t = np.linspace(0.0, math.pi / 2, steps + 1)
+        p = np.column_stack([100.0 * np.cos(t), 100.0 * np.sin(t), np.zeros_like(t)])
+        return np.hstack([p[:-1], p[1:]]).tolist()
+
+    add("linearize_arc, r=100 quarter at 0.01", "shape.arc.linearize_arc",
+        lambda f: lambda: f(arc_row, (100.0, 0.0, 0.0), 0.01),
+        [("numpy cos/sin to segment lists (floor)", numpy_arc)])
+    add("linearize_arc_from_array, same arc", "shape.arc.linearize_arc_from_array",
+        lambda f: lambda: f(arc_row, (100.0, 0.0, 0.0), 0.01),
+        [("numpy cos/sin to segment lists (floor)", numpy_arc)])
+
+    # Flattening a cubic Bezier into 10,000 pieces.
+    q = [(0.0, 0.0, 0.0), (30.0, 80.0, 0.0), (70.0, 80.0, 0.0), (100.0, 0.0, 0.0)]
+    ctrl = np.array(q)
+
+    def numpy_bezier(n=10_000):
+        t = np.linspace(0.0, 1.0, n + 1)[:, None]
+        u = 1.0 - t
+        p = u**3 * ctrl[0] + 3 * u * u * t * ctrl[1] + 3 * u * t * t * ctrl[2] + t**3 * ctrl[3]
+        return np.hstack([p[:-1], p[1:]]).tolist()
+
+    add("linearize_bezier, 10k pieces", "shape.bezier.linearize_bezier",
+        lambda f: lambda: f(*q, 10_000),
+        [("numpy Bernstein to segment lists (floor)", numpy_bezier)])
+    add("linearize_bezier_adaptive, tol 1e-6", "shape.bezier.linearize_bezier_adaptive",
+        lambda f: lambda: f(*[p[:2] for p in q], 1e-6, 20), [])
+    add("linearize_bezier_segment, tol 0.001", "shape.bezier.linearize_bezier_segment",
+        lambda f: lambda: f(*q, 0.001), [])
+    return items
+
+
+# Timing -----------------------------------------------------------------------
+
+def calibrate(fn):
+    """Calls per sample so that one sample takes about SAMPLE_SECONDS."""
+    number = 1
+    while True:
+        t0 = time.perf_counter()
+        for _ in range(number):
+            fn()
+        elapsed = time.perf_counter() - t0
+        if elapsed >= SAMPLE_SECONDS / 4 or number >= 1 << 20:
+            return max(1, int(number * SAMPLE_SECONDS / max(elapsed, 1e-9)))
+        number *= 4
+
+
+def measure(candidates, repeats):
+    """Median seconds per call of each candidate, samples interleaved."""
+    numbers = [calibrate(fn) for fn in candidates]
+    samples = [[] for _ in candidates]
+    for _ in range(repeats):
+        for i, fn in enumerate(candidates):
+            n = numbers[i]
+            t0 = time.perf_counter()
+            for _ in range(n):
+                fn()
+            samples[i].append((time.perf_counter() - t0) / n)
+    return [statistics.median(s) for s in samples]
+
+
+def fmt_time(seconds):
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6), ("ns", 1e-9)):
+        if seconds >= scale:
+            return f"{seconds / scale:8.2f} {unit}"
+    return f"{seconds / 1e-9:8.2f} ns"
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--repeats", type=int, default=15, help="samples per candidate")
+    parser.add_argument("--only", default="", help="run the workloads whose name contains this")
+    args = parser.parse_args(argv)
+
+    print(f"vardel from {getattr(vardel, '__file__', '?')}")
+    print(f"numpy {np.__version__}; shapely {shapely.__version__ if shapely else 'missing'}; "
+          f"pyclipr {'present' if pyclipr else 'missing'}")
+    print()
+    header = f"{'workload':40} {'candidate':44} {'median':>11} {'peer/vardel':>11}"
+    print(header)
+    print("-" * len(header))
+    notes = []
+    for w in workloads():
+        if args.only not in w.name:
+            continue
+        if w.call is None:
+            notes.append(f"{w.name}: skipped, {w.function} is not registered")
+            continue
+        present = [(n, fn) for n, fn in w.peers if fn is not None]
+        missing = [n for n, fn in w.peers if fn is None]
+        times = measure([w.call] + [fn for _, fn in present], args.repeats)
+        base = times[0]
+        print(f"{w.name:40} {'vardel':44} {fmt_time(base):>11} {'':>11}")
+        for (n, _), t in zip(present, times[1:]):
+            print(f"{'':40} {n:44} {fmt_time(t):>11} {t / base:10.2f}x")
+        for n in missing:
+            print(f"{'':40} {n:44} {'missing':>11} {'':>11}")
+        sys.stdout.flush()
+    for n in notes:
+        print(n)
+
+
+if __name__ == "__main__":
+    main()
