@@ -329,12 +329,20 @@ Ref py_str(const std::string& s) {
     return Ref::steal(PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size())));
 }
 
-Ref py_point(const Point& p) { return py_tuple(py_float(p.x), py_float(p.y)); }
-Ref py_point3(const Point3D& p) { return py_tuple(py_float(p.x), py_float(p.y), py_float(p.z)); }
-Ref py_rect(const Rect& r) {
-    return py_tuple(py_float(r.min_x), py_float(r.min_y), py_float(r.max_x), py_float(r.max_y));
+// A tuple holding only numbers can never be part of a reference cycle; the
+// collector would untrack it at its first pass anyway. Untracking it now
+// keeps large point results from triggering needless full collections.
+static Ref untracked(Ref tuple) {
+    PyObject_GC_UnTrack(tuple.get());
+    return tuple;
 }
-Ref py_int_point(const IntPoint& p) { return py_tuple(py_int(p.x), py_int(p.y)); }
+
+Ref py_point(const Point& p) { return untracked(py_tuple(py_float(p.x), py_float(p.y))); }
+Ref py_point3(const Point3D& p) { return untracked(py_tuple(py_float(p.x), py_float(p.y), py_float(p.z))); }
+Ref py_rect(const Rect& r) {
+    return untracked(py_tuple(py_float(r.min_x), py_float(r.min_y), py_float(r.max_x), py_float(r.max_y)));
+}
+Ref py_int_point(const IntPoint& p) { return untracked(py_tuple(py_int(p.x), py_int(p.y))); }
 
 Ref py_float_list(const std::vector<double>& values) { return py_list(values, py_float); }
 
@@ -348,7 +356,7 @@ Ref py_closest_point(const ClosestPoint& c) {
 }
 
 Ref py_segment_pair(const Segment3D& s) {
-    return py_tuple(py_point3({s.x0, s.y0, s.z0}), py_point3({s.x1, s.y1, s.z1}));
+    return untracked(py_tuple(py_point3({s.x0, s.y0, s.z0}), py_point3({s.x1, s.y1, s.z1})));
 }
 
 Ref points_to_numpy(const Polygon& points) {
