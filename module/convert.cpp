@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/error.h"
 #include "module/bind/numpy.h"
@@ -355,8 +356,22 @@ Ref py_closest_point(const ClosestPoint& c) {
     return py_tuple(py_float(c.t), py_point(c.point), py_float(c.distance_sq));
 }
 
-Ref py_segment_pair(const Segment3D& s) {
-    return untracked(py_tuple(py_point3({s.x0, s.y0, s.z0}), py_point3({s.x1, s.y1, s.z1})));
+Ref py_segment_pairs(const std::vector<Segment3D>& segments) {
+    // A linearization chains its pieces: each starts exactly where the one
+    // before ended, so the two share one (immutable) end-point tuple.
+    Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(segments.size())));
+    Ref previous_end;
+    const Segment3D* previous = nullptr;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Segment3D& s = segments[k];
+        const bool chained = previous && std::memcmp(&previous->x1, &s.x0, 3 * sizeof(double)) == 0;
+        Ref start = chained ? std::move(previous_end) : py_point3({s.x0, s.y0, s.z0});
+        Ref end = py_point3({s.x1, s.y1, s.z1});
+        previous_end = Ref::borrow(end.get());
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), untracked(py_tuple(std::move(start), std::move(end))).release());
+        previous = &s;
+    }
+    return list;
 }
 
 Ref points_to_numpy(const Polygon& points) {

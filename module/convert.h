@@ -146,7 +146,8 @@ Ref py_polygon_list(const PolygonList& polygons);    // [[(x, y), ...], ...]
 Ref py_int_points(const IntPolygon& points);         // [(x, y), ...] of ints
 Ref py_int_polygons(const IntPolygonList& polygons);
 Ref py_closest_point(const ClosestPoint& c);         // (t, (x, y), distance_sq)
-Ref py_segment_pair(const Segment3D& s);             // ((x0, y0, z0), (x1, y1, z1))
+// [((x0, y0, z0), (x1, y1, z1)), ...]
+Ref py_segment_pairs(const std::vector<Segment3D>& segments);
 
 Ref points_to_numpy(const Polygon& points);            // (n, 2); (0, 0) when empty
 Ref polygons_to_arrays(const PolygonList& polygons);   // list of points_to_numpy

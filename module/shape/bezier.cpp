@@ -87,7 +87,7 @@ static Ref linearize_bezier(Args& a) {
     const Point3D p2 = a.get(2, extract_point_3d);
     const Point3D p3 = a.get(3, extract_point_3d);
     const uint64_t num_steps = a.get(4, to_u64);
-    return py_list(vardel::linearize_bezier(p0, p1, p2, p3, num_steps), py_segment_pair);
+    return py_segment_pairs(vardel::linearize_bezier(p0, p1, p2, p3, num_steps));
 }
 
 static Ref linearize_bezier_adaptive(Args& a) {
