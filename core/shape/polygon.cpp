@@ -197,25 +197,25 @@ Polygon translate_polygon(const Polygon& polygon, double dx, double dy) {
     return out;
 }
 
-PolygonList flip_polygons(const PolygonList& polygons, bool flip_h, bool flip_v) {
+// The batch transforms apply one polygon transform to each polygon in turn.
+template <class F>
+static PolygonList map_polygons(const PolygonList& polygons, F&& transform) {
     PolygonList out;
     out.reserve(polygons.size());
-    for (const Polygon& polygon : polygons) out.push_back(flip_polygon(polygon, flip_h, flip_v));
+    for (const Polygon& polygon : polygons) out.push_back(transform(polygon));
     return out;
+}
+
+PolygonList flip_polygons(const PolygonList& polygons, bool flip_h, bool flip_v) {
+    return map_polygons(polygons, [&](const Polygon& p) { return flip_polygon(p, flip_h, flip_v); });
 }
 
 PolygonList rotate_polygons(const PolygonList& polygons, double angle) {
-    PolygonList out;
-    out.reserve(polygons.size());
-    for (const Polygon& polygon : polygons) out.push_back(rotate_polygon(polygon, angle));
-    return out;
+    return map_polygons(polygons, [&](const Polygon& p) { return rotate_polygon(p, angle); });
 }
 
 PolygonList translate_polygons(const PolygonList& polygons, double dx, double dy) {
-    PolygonList out;
-    out.reserve(polygons.size());
-    for (const Polygon& polygon : polygons) out.push_back(translate_polygon(polygon, dx, dy));
-    return out;
+    return map_polygons(polygons, [&](const Polygon& p) { return translate_polygon(p, dx, dy); });
 }
 
 NormalizedPolygons normalize_polygons(const PolygonList& polygons) {

@@ -1,5 +1,5 @@
 // The functions at the top of vardel, in registration order.
-#include "module/top/clipper.h"
+#include "module/top/integer_polygons.h"
 #include "module/top/tables.h"
 
 namespace vardel::py {

@@ -2,7 +2,7 @@
 // integer coordinates.
 #include "core/numeric.h"
 #include "module/convert.h"
-#include "module/top/clipper.h"
+#include "module/top/integer_polygons.h"
 
 namespace vardel::py {
 
