@@ -19,65 +19,50 @@ bool bezier_inside_polygons_call(Point p0, Point p1, Point p2, Point p3, PyObjec
     return vardel::is_bezier_inside_polygons(p0, p1, p2, p3, list);
 }
 
+// The curve's four points from the first four parameters, read in order.
+static CubicBezier bezier_points(Args& a) {
+    return {a.get(0, extract_point_2d), a.get(1, extract_point_2d), a.get(2, extract_point_2d),
+            a.get(3, extract_point_2d)};
+}
+
 static Ref get_bezier_point_at(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     const double t = a.get(4, to_f64);
     return py_point(vardel::bezier_point_at(p0, p1, p2, p3, t));
 }
 
 static Ref split_bezier(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     const double t = a.get(4, to_f64);
     const auto [left, right] = vardel::split_bezier_at(p0, p1, p2, p3, t);
     return py_tuple(py_cubic(left), py_cubic(right));
 }
 
 static Ref get_bezier_bounds(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     return py_rect(vardel::get_bezier_bounds(p0, p1, p2, p3));
 }
 
 static Ref get_bezier_rect_intersections(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     const Rect rect = a.get(4, to_rect);
     return py_float_list(vardel::get_bezier_rect_intersections(p0, p1, p2, p3, rect));
 }
 
 static Ref clip_bezier_with_rect(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     const Rect rect = a.get(4, to_rect);
     return py_list(vardel::clip_bezier_with_rect(p0, p1, p2, p3, rect), py_cubic);
 }
 
 static Ref convert_cubic_bezier_to_quadratic(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     const QuadraticBezier q = vardel::convert_cubic_bezier_to_quadratic(p0, p1, p2, p3);
     return py_tuple(py_point(q.p0), py_point(q.control), py_point(q.p2));
 }
 
 static Ref is_bezier_inside_polygons(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     return py_bool(bezier_inside_polygons_call(p0, p1, p2, p3, a.raw(4)));
 }
 
@@ -91,10 +76,7 @@ static Ref linearize_bezier(Args& a) {
 }
 
 static Ref linearize_bezier_adaptive(Args& a) {
-    const Point p0 = a.get(0, extract_point_2d);
-    const Point p1 = a.get(1, extract_point_2d);
-    const Point p2 = a.get(2, extract_point_2d);
-    const Point p3 = a.get(3, extract_point_2d);
+    const auto [p0, p1, p2, p3] = bezier_points(a);
     const double tolerance_sq = a.get(4, to_f64);
     const uint64_t max_subdivisions = a.get_or(5, to_u64, uint64_t{20});
     return py_points(vardel::linearize_bezier_adaptive(p0, p1, p2, p3, tolerance_sq, max_subdivisions));
