@@ -137,7 +137,7 @@ static Ref normalize_angle(Args& a) {
 
 static Ref linearize_arc(Args& a) {
     const Point3D start = a.get(1, to_point3);
-    const double resolution = a.get_or(2, to_f64, 0.1);
+    const double resolution = a.get(2, to_f64);
     const CommandRow row = extract_arc_command(a.raw(0));
     return py_segment_pairs(vardel::linearize_arc(row, start, resolution));
 }

@@ -78,7 +78,7 @@ static Ref linearize_bezier(Args& a) {
 static Ref linearize_bezier_adaptive(Args& a) {
     const auto [p0, p1, p2, p3] = bezier_points(a);
     const double tolerance_sq = a.get(4, to_f64);
-    const uint64_t max_subdivisions = a.get_or(5, to_u64, uint64_t{20});
+    const uint64_t max_subdivisions = a.get(5, to_u64);
     return py_points(vardel::linearize_bezier_adaptive(p0, p1, p2, p3, tolerance_sq, max_subdivisions));
 }
 
@@ -97,7 +97,7 @@ static Ref linearize_bezier_segment(Args& a) {
     const Point3D p1 = a.get(1, extract_point_3d);
     const Point3D p2 = a.get(2, extract_point_3d);
     const Point3D p3 = a.get(3, extract_point_3d);
-    const double tolerance = a.get_or(4, to_f64, 0.1);
+    const double tolerance = a.get(4, to_f64);
     return py_list(vardel::linearize_bezier_segment(p0, p1, p2, p3, tolerance), py_point3);
 }
 
@@ -133,8 +133,8 @@ static Ref perp_dist_sq(Args& a) {
     const Point3D origin = a.get(1, extract_point_3d);
     const double vx = a.get(2, to_f64);
     const double vy = a.get(3, to_f64);
-    const double vz = a.get_or(4, to_f64, 0.0);
-    const double norm_sq = a.get_or(5, to_f64, 0.0);
+    const double vz = a.get(4, to_f64);
+    const double norm_sq = a.get(5, to_f64);
     return py_float(vardel::perp_dist_sq(pt, origin, vx, vy, vz, norm_sq));
 }
 

@@ -161,7 +161,7 @@ static Ref get_polygons_difference(Args& a) {
 static Ref polygons_intersect(Args& a) {
     auto p1 = a.get(0, to_point_list);
     auto p2 = a.get(1, to_point_list);
-    auto min_area = a.get_or(2, to_f64, 0.0);
+    auto min_area = a.get(2, to_f64);
     return py_bool(vardel::polygons_intersect(p1, p2, min_area));
 }
 
