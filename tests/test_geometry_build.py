@@ -522,6 +522,17 @@ def test_from_points_not_iterable_and_iteration_errors():
         Geometry.from_points(broken_type())
 
 
+def test_from_points_only_iterates():
+    class Points:
+        def __len__(self):
+            raise AssertionError("length asked for")
+
+        def __iter__(self):
+            return iter([(0.0, 0.0), (1.0, 0.0)])
+
+    assert len(Geometry.from_points(Points())) == 2
+
+
 def test_from_points_converts_close_first():
     def never():
         raise AssertionError("points looked at")

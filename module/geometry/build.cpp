@@ -14,27 +14,22 @@ namespace {
 
 GeometryObject* self_of(Args& a) { return geometry_object(a.self()); }
 
+// move_to and line_to: (x, y, z=0.0), pushed and committed.
+template <void (Geometry::*push)(double, double, double)>
+Ref push_point(Args& a) {
+    WriteBorrow b(self_of(a));
+    const double x = a.get(0, to_f64);
+    const double y = a.get(1, to_f64);
+    const double z = a.get(2, to_f64);
+    (b.record().*push)(x, y, z);
+    b.record().sync_to_data();
+    return py_none();
+}
+
 }  // namespace
 
-Ref geometry_move_to(Args& a) {
-    WriteBorrow b(self_of(a));
-    const double x = a.get(0, to_f64);
-    const double y = a.get(1, to_f64);
-    const double z = a.get(2, to_f64);
-    b.record().move_to(x, y, z);
-    b.record().sync_to_data();
-    return py_none();
-}
-
-Ref geometry_line_to(Args& a) {
-    WriteBorrow b(self_of(a));
-    const double x = a.get(0, to_f64);
-    const double y = a.get(1, to_f64);
-    const double z = a.get(2, to_f64);
-    b.record().line_to(x, y, z);
-    b.record().sync_to_data();
-    return py_none();
-}
+Ref geometry_move_to(Args& a) { return push_point<&Geometry::move_to>(a); }
+Ref geometry_line_to(Args& a) { return push_point<&Geometry::line_to>(a); }
 
 Ref geometry_arc_to(Args& a) {
     WriteBorrow b(self_of(a));
@@ -106,10 +101,11 @@ Ref geometry_append_data(Args& a) {
 // point is read before anything is built.
 Ref geometry_from_points(Args& a) {
     const bool close = a.get(1, to_bool);
-    // Any iterable; its errors and those of the points pass unprefixed.
+    // Any iterable, asked for nothing but its items; its errors and those of
+    // the points pass unprefixed.
     PyObject* obj = a.value(0);
     Polygon3D points;
-    points.reserve(static_cast<size_t>(size_hint(obj)));
+    if (PyList_CheckExact(obj)) points.reserve(static_cast<size_t>(PyList_Size(obj)));
     for_each_item(obj, [&](PyObject* item) { points.push_back(extract_point_tuple_3d(item)); });
     return wrap_geometry(from_points(points, close));
 }
