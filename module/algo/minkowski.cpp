@@ -25,7 +25,7 @@ static Ref get_no_fit_polygon(Args& a) {
 
 static Ref calculate_input_scale(Args& a) {
     // max_int is read before the polygons; the polygons' errors carry no prefix.
-    const int64_t max_int = a.get_or(1, to_i64, int64_t{2147483647});
+    const int64_t max_int = a.get(1, to_i64);
     const PolygonList polygons = extract_polygons(a.raw(0));
     return py_float(vardel::calculate_input_scale(polygons, max_int));
 }

@@ -63,7 +63,12 @@ Args::Args(const Signature& sig, PyObject* self, PyObject* const* args, Py_ssize
     }
 }
 
-void Args::missing(int i) const {
+PyObject* Args::value(int i) const {
+    if (!in_range(i)) {
+        raise_internal_error(sig_->display + " has no parameter " + std::to_string(i));
+    }
+    if (slots_[i]) return slots_[i];
+    if (PyObject* fallback = sig_->default_values[i]) return fallback;
     raise_internal_error("argument '" + sig_->params[i] + "' has no value");
 }
 

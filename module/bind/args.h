@@ -22,16 +22,22 @@ public:
     int count() const noexcept { return static_cast<int>(sig_->params.size()); }
 
     // The argument object (borrowed), or nullptr when it was not given.
-    PyObject* raw(int i) const noexcept { return slots_[i]; }
-    bool given(int i) const noexcept { return slots_[i] != nullptr; }
+    PyObject* raw(int i) const noexcept { return in_range(i) ? slots_[i] : nullptr; }
+    bool given(int i) const noexcept { return raw(i) != nullptr; }
     // Given and not None.
-    bool present(int i) const noexcept { return slots_[i] != nullptr && slots_[i] != Py_None; }
+    bool present(int i) const noexcept {
+        PyObject* obj = raw(i);
+        return obj != nullptr && obj != Py_None;
+    }
+    // The argument, or its default from the text signature when absent
+    // (borrowed). An index outside the parameters is an internal error.
+    PyObject* value(int i) const;
 
-    // Converts argument i; a TypeError gets the "argument '<name>': " prefix.
+    // Converts argument i (or its default); a TypeError gets the
+    // "argument '<name>': " prefix.
     template <class F>
     auto get(int i, F&& conv) const -> decltype(conv(std::declval<PyObject*>())) {
-        PyObject* obj = slots_[i];
-        if (!obj) missing(i);
+        PyObject* obj = value(i);
         try {
             return conv(obj);
         } catch (const PyErrorSet&) {
@@ -39,18 +45,11 @@ public:
         }
     }
 
-    // As get(), with a default used only when the argument is absent.
-    template <class F, class T>
-    auto get_or(int i, F&& conv, T fallback) const -> decltype(conv(std::declval<PyObject*>())) {
-        if (!slots_[i]) return fallback;
-        return get(i, conv);
-    }
-
     // For parameters whose default is None: absent or None gives no value.
     template <class F>
     auto get_opt(int i, F&& conv) const
         -> std::optional<std::decay_t<decltype(conv(std::declval<PyObject*>()))>> {
-        if (!present(i)) return std::nullopt;
+        if (value(i) == Py_None) return std::nullopt;
         return get(i, conv);
     }
 
@@ -58,7 +57,7 @@ public:
     [[noreturn]] void prefix_type_error(int i) const;
 
 private:
-    [[noreturn]] void missing(int i) const;
+    bool in_range(int i) const noexcept { return i >= 0 && i < count(); }
 
     const Signature* sig_;
     PyObject* self_;

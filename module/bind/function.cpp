@@ -19,12 +19,38 @@ PyObject* invoke(const Signature& sig, Body body, PyObject* self, PyObject* cons
     }
 }
 
+// A default as written in a text signature: None, True, False, an int or a
+// float literal. Anything else is a mistake in the table, refused at import.
+static PyObject* default_value(const std::string& text, const std::string& where) {
+    if (text == "None") return Py_NewRef(Py_None);
+    if (text == "True") return Py_NewRef(Py_True);
+    if (text == "False") return Py_NewRef(Py_False);
+    const bool is_float = text.find_first_of(".eEn") != std::string::npos;  // n: inf, nan
+    PyObject* value = nullptr;
+    if (is_float) {
+        Ref literal = Ref::steal(PyUnicode_FromString(text.c_str()));
+        value = PyFloat_FromString(literal.get());
+    } else {
+        char* end = nullptr;
+        value = PyLong_FromString(text.c_str(), &end, 10);
+        if (value && *end != '\0') Py_CLEAR(value);
+    }
+    if (!value) {
+        PyErr_Clear();
+        throw std::logic_error("unsupported default '" + text + "' in " + where);
+    }
+    return value;
+}
+
 PyMethodDef make_method_def(Signature& slot, std::string_view text, std::string_view cls, PyCFunction entry,
                             int flags) {
     // A body registered twice (one function in two modules) keeps one signature;
     // earlier method descriptions point into it.
     if (slot.name.empty()) {
-        slot = parse_signature(text, cls);
+        Signature parsed = parse_signature(text, cls);
+        for (const std::string& d : parsed.defaults)
+            parsed.default_values.push_back(d.empty() ? nullptr : default_value(d, std::string(text)));
+        slot = std::move(parsed);
     } else if (slot.doc != std::string(text) + "\n--\n\n") {
         throw std::logic_error("one body registered with two signatures: " + std::string(text));
     }

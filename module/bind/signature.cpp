@@ -28,15 +28,19 @@ Signature parse_signature(std::string_view text, std::string_view cls) {
         list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
         if (item == "$self" || item == "$cls" || item == "$type") continue;
         size_t eq = item.find('=');
+        std::string_view fallback;
         if (eq != std::string_view::npos) {
             seen_default = true;
+            fallback = trim(item.substr(eq + 1));
             item = trim(item.substr(0, eq));
+            if (fallback.empty()) throw std::logic_error("empty default: " + std::string(text));
         } else if (seen_default) {
             throw std::logic_error("required parameter after a default: " + std::string(text));
         } else {
             ++sig.required;
         }
         sig.params.emplace_back(item);
+        sig.defaults.emplace_back(fallback);
     }
     if (sig.params.size() > static_cast<size_t>(kMaxParams))
         throw std::logic_error("too many parameters: " + std::string(text));

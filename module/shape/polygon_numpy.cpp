@@ -112,7 +112,7 @@ static Ref point_in_polygon_numpy(Args& a) {
 static Ref polygons_intersect_numpy(Args& a) {
     PyObject* array1 = a.get(0, to_point_array);
     PyObject* array2 = a.get(1, to_point_array);
-    const double min_area = a.get_or(2, to_f64, 0.0);
+    const double min_area = a.get(2, to_f64);
     const Polygon poly1 = numpy_to_points(array1);
     const Polygon poly2 = numpy_to_points(array2);
     return py_bool(polygons_intersect(poly1, poly2, min_area));
@@ -147,7 +147,7 @@ static Ref translate_polygons_numpy(Args& a) {
 static Ref to_clipper_numpy(Args& a) {
     // The scale is converted before the polygon; the polygon's errors carry
     // no argument prefix.
-    const double scale = a.given(1) ? static_cast<double>(a.get(1, to_i64)) : 10000000.0;
+    const double scale = static_cast<double>(a.get(1, to_i64));
     const Polygon points = to_clipper_input(a.raw(0));
     return py_list(to_clipper_points(points, scale), py_int_point);
 }
