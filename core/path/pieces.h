@@ -29,11 +29,21 @@ inline std::vector<Segment3D> measure_pieces(const CommandRow& row, Point3D star
     }
 }
 
-// fn(const Segment3D&) for each piece of an Arc or Bezier row, in order: for
-// measures that only reduce over the pieces.
+// fn(const Segment3D&) for each piece of an Arc or Bezier row, in order and
+// without a list or a piece cap: for measures that only reduce over the
+// pieces. Other row types give no pieces.
 template <class F>
 void for_each_measure_piece(const CommandRow& row, Point3D start, F&& fn) {
-    for (const Segment3D& s : measure_pieces(row, start)) fn(s);
+    switch (command_type_code(row)) {
+        case 3:
+            for_each_arc_row_piece(row, start, kMeasureResolution, fn);
+            return;
+        case 4:
+            for_each_bezier_row_piece(row, start, kMeasureResolution, fn);
+            return;
+        default:
+            return;
+    }
 }
 
 }  // namespace vardel

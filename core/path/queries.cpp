@@ -33,7 +33,7 @@ void axis_extent(double b, double c, double d, double e, double& lo, double& hi)
     const double C = 3.0 * (c - b);
     const auto at_root = [&](double r) {
         if (!(r > 0.0 && r < 1.0)) return;
-        const double v = bezier_point_at(Point{b, 0.0}, Point{c, 0.0}, Point{d, 0.0}, Point{e, 0.0}, r).x;
+        const double v = cubic_at(b, c, d, e, r);
         lo = std::fmin(lo, v);
         hi = std::fmax(hi, v);
     };
