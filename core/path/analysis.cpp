@@ -144,7 +144,10 @@ double get_area(const CommandRows& rows) {
 }
 
 double segment_length(const CommandRow& row, Point3D start) {
-    const Command cmd = command_from_row_or_throw(row);
+    return command_length(command_from_row_or_throw(row), row, start);
+}
+
+double command_length(const Command& cmd, const CommandRow& row, Point3D start) {
     const Point3D end = command_end(cmd);
     if (const Arc* arc = std::get_if<Arc>(&cmd)) {
         const double r = std::hypot(arc->center_offset.x, arc->center_offset.y);

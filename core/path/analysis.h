@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 
+#include "core/path/command.h"
 #include "core/path/geometry.h"
 #include "core/types.h"
 
@@ -60,6 +61,8 @@ double get_area(const CommandRows& rows);
 // and Line, r times the full-turn sweep for an Arc (0.0 below radius 1e-9),
 // the flattened length for a Bezier.
 double segment_length(const CommandRow& row, Point3D start);
+// The same for a row already decoded into cmd.
+double command_length(const Command& cmd, const CommandRow& row, Point3D start);
 double segment_length_from_row(const CommandRow& row, Point3D start);
 
 // The command from its start to parameter t (not clamped), as a row with

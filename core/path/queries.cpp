@@ -59,13 +59,13 @@ Rect get_bounding_rect(const CommandRows& rows) {
         const Point3D e = command_end(command_from_row_or_throw(row));
         widen(r, e.x, e.y);
     }
+    // Every row is valid from here on: the later walks read the columns.
     Point3D start{};
     for (const CommandRow& row : rows) {
-        const Command cmd = command_from_row_or_throw(row);
-        const Point3D end = command_end(cmd);
-        if (const Arc* arc = std::get_if<Arc>(&cmd)) {
-            const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y}, arc->center_offset,
-                                            arc->clockwise);
+        const Point3D end = row_end(row);
+        if (command_type_code(row) == 3) {
+            const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y},
+                                            Point{row[COL_I], row[COL_J]}, arc_is_clockwise(row));
             widen(r, box.min_x, box.min_y);
             widen(r, box.max_x, box.max_y);
         }
@@ -73,14 +73,13 @@ Rect get_bounding_rect(const CommandRows& rows) {
     }
     start = Point3D{};
     for (const CommandRow& row : rows) {
-        const Command cmd = command_from_row_or_throw(row);
-        const Point3D end = command_end(cmd);
-        if (const Bezier* b = std::get_if<Bezier>(&cmd)) {
+        const Point3D end = row_end(row);
+        if (command_type_code(row) == 4) {
             double lo, hi;
-            axis_extent(start.x, b->control1.x, b->control2.x, end.x, lo, hi);
+            axis_extent(start.x, row[COL_C1X], row[COL_C2X], end.x, lo, hi);
             r.min_x = std::fmin(r.min_x, lo);
             r.max_x = std::fmax(r.max_x, hi);
-            axis_extent(start.y, b->control1.y, b->control2.y, end.y, lo, hi);
+            axis_extent(start.y, row[COL_C1Y], row[COL_C2Y], end.y, lo, hi);
             r.min_y = std::fmin(r.min_y, lo);
             r.max_y = std::fmax(r.max_y, hi);
         }
@@ -119,7 +118,7 @@ double get_total_distance(const CommandRows& rows) {
                 total += std::fabs(r * linearizer_sweep(f.a0, f.a1, arc->clockwise));
             }
         } else {
-            total += segment_length(row, start);
+            total += command_length(cmd, row, start);
         }
         start = end;
     }
@@ -158,8 +157,9 @@ std::optional<CommandRows> extract_overcut_rows(const CommandRows& rows, double 
     double length = 0.0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const CommandRow& row = rows[i];
-        const Point3D end = command_end(command_from_row_or_throw(row));
-        const double L = segment_length(row, start);
+        const Command cmd = command_from_row_or_throw(row);
+        const Point3D end = command_end(cmd);
+        const double L = command_length(cmd, row, start);
         if (!(L < 1e-9)) {
             if (length + L <= max_length + 1e-9) {
                 collected.push_back(row);
