@@ -121,12 +121,18 @@ class TestDetails:
 
     @pytest.mark.skipif(not hasattr(vardel.Geometry, "arc_to_as_bezier"), reason="needs the builders")
     def test_pending_rows_are_measured(self):
-        g = vardel.Geometry()
-        g.arc_to_as_bezier(-10.0, 0.0, -10.0, 0.0, False)  # half circle from the origin, pending
-        assert g.rect()[0] == pytest.approx(-10.0) and g._pending_data == []
-        h = vardel.Geometry()
-        h.arc_to_as_bezier(-10.0, 0.0, -10.0, 0.0, False)
-        assert h.distance() == pytest.approx(10 * math.pi, rel=1e-3)
+        # A half circle from the origin over the top to (-20, 0), as pending Beziers.
+        for name, expected, tol in [("rect", (-20.0, 0.0, 0.0, 10.0), 1e-2),
+                                    ("distance", 10 * math.pi, 1e-2), ("segments", None, None)]:
+            g = vardel.Geometry()
+            g.arc_to_as_bezier(-20.0, 0.0, -10.0, 0.0, False)
+            assert g._pending_data != []
+            result = getattr(g, name)()
+            assert g._pending_data == []
+            if expected is not None:
+                assert result == pytest.approx(expected, abs=tol)
+            else:
+                assert result[0][-1] == pytest.approx((-20.0, 0.0, 0.0), abs=1e-9)
 
 
 class TestErrors:
