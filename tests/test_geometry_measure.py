@@ -118,6 +118,9 @@ class TestDetails:
         assert g.distance() == pytest.approx(0.0, abs=1e-9)
         assert g.rect() == (0.0, 0.0, 0.0, 0.0)
         assert g.get_outward_normal_at(1, 0.0) == pytest.approx((-1.0, 0.0), abs=1e-12)
+        # The closest point and the tangent see an arc of sweep (about) 0 at its start.
+        assert g.find_closest_point(2.0, 0.0) == (1, 0.0, (0.0, 0.0))
+        assert g.get_point_and_tangent_at(1, 0.5)[0] == pytest.approx((0.0, 0.0), abs=1e-12)
 
     @pytest.mark.skipif(not hasattr(vardel.Geometry, "arc_to_as_bezier"), reason="needs the builders")
     def test_pending_rows_are_measured(self):
