@@ -1,6 +1,7 @@
 // The command row: its columns, type codes and decoding into a typed command.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -71,9 +72,33 @@ struct DecodedCommand {
 
 DecodedCommand command_from_row(const CommandRow& row);
 
+// The command of a row with a valid type code, else none. Inline and free of
+// the error text, since the row walkers decode every row they pass.
+inline std::optional<Command> command_of_row(const CommandRow& row) noexcept {
+    const Point3D end = row_end(row);
+    switch (command_type_code(row)) {
+        case 1:
+            return Move{end};
+        case 2:
+            return Line{end};
+        case 3:
+            return Arc{end, {row[COL_I], row[COL_J]}, arc_is_clockwise(row)};
+        case 4:
+            return Bezier{end, {row[COL_C1X], row[COL_C1Y]}, {row[COL_C2X], row[COL_C2Y]}};
+        default:
+            return std::nullopt;
+    }
+}
+
+// Throws the internal error 'invalid command: "<reason>"' for the row.
+[[noreturn]] void throw_invalid_command(const CommandRow& row);
+
 // For routines that walk rows: decodes or throws the internal error
 // 'invalid command: "<reason>"'.
-Command command_from_row_or_throw(const CommandRow& row);
+inline Command command_from_row_or_throw(const CommandRow& row) {
+    if (std::optional<Command> c = command_of_row(row)) return *c;
+    throw_invalid_command(row);
+}
 
 inline Point3D command_end(const Command& c) noexcept {
     return std::visit([](const auto& v) { return v.end; }, c);

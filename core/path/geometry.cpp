@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/path/analysis.h"
 #include "core/path/command.h"
 #include "core/path/siphash.h"
 
@@ -59,15 +60,7 @@ void Geometry::extend(const Geometry& other) {
     uniform_scalable = uniform_scalable && other.uniform_scalable;
 }
 
-bool Geometry::is_closed(double tolerance) const {
-    if (data.size() < 2) return false;
-    const Command first = command_from_row_or_throw(data.front());
-    if (!std::holds_alternative<Move>(first)) return false;
-    const Point3D a = command_end(first);
-    const Point3D b = command_end(command_from_row_or_throw(data.back()));
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return tolerance * tolerance > dx * dx + dy * dy + dz * dz;
-}
+bool Geometry::is_closed(double tolerance) const { return is_path_closed(data, tolerance); }
 
 std::vector<Polygon3D> Geometry::segments() const {
     std::vector<Polygon3D> result;

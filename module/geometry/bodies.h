@@ -29,4 +29,14 @@ Ref geometry_iter_commands(Args& a);
 Ref geometry_get_typed_command_at(Args& a);
 Ref geometry_iter_typed_commands(Args& a);
 
+// ---- measuring (measure.cpp) ----------------------------------------------------
+Ref geometry_area(Args& a);
+Ref geometry_distance(Args& a);
+Ref geometry_rect(Args& a);
+Ref geometry_is_closed(Args& a);
+Ref geometry_segments(Args& a);
+Ref geometry_find_closest_point(Args& a);
+Ref geometry_get_point_and_tangent_at(Args& a);
+Ref geometry_get_outward_normal_at(Args& a);
+
 }  // namespace vardel::py

@@ -25,6 +25,15 @@ FunctionTable& geometry_methods() {
         method<geometry_get_typed_command_at>("Geometry", "get_typed_command_at($self, index)"),
         method<geometry_iter_typed_commands>("Geometry", "iter_typed_commands($self)"),
         class_method<geometry_from_points>("Geometry", "from_points($cls, points, close=True)"),
+        // measuring and testing
+        method<geometry_area>("Geometry", "area($self)"),
+        method<geometry_distance>("Geometry", "distance($self)"),
+        method<geometry_rect>("Geometry", "rect($self)"),
+        method<geometry_is_closed>("Geometry", "is_closed($self, tolerance=1e-6)"),
+        method<geometry_segments>("Geometry", "segments($self)"),
+        method<geometry_find_closest_point>("Geometry", "find_closest_point($self, x, y)"),
+        method<geometry_get_point_and_tangent_at>("Geometry", "get_point_and_tangent_at($self, segment_index, t)"),
+        method<geometry_get_outward_normal_at>("Geometry", "get_outward_normal_at($self, segment_index, t)"),
     };
     return table;
 }
