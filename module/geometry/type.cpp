@@ -114,9 +114,9 @@ PyObject* get_data(PyObject* self, void*) {
     });
 }
 
-// Replaces the data rows with the rows of a 2-D float64 array of 8 contiguous
-// columns. The array is checked completely before any row is touched, so a
-// rejected array leaves the object as it was.
+// Replaces the data rows with the rows of a 2-D float64 array of 8 columns in
+// any layout (read through its byte strides). The array is checked completely
+// before any row is touched, so a rejected array leaves the object as it was.
 int set_data(PyObject* self, PyObject* value, void*) {
     if (!value) return no_deleter();
     return guarded<int>(-1, [&] {
@@ -126,8 +126,6 @@ int set_data(PyObject* self, PyObject* value, void*) {
             raise_type_error("argument 'value': '" + type_qualname(value) + "' object is not an instance of 'ndarray'");
         }
         if (view.rows > 0) {
-            if (view.cols >= 2 && view.col_stride != static_cast<Py_ssize_t>(sizeof(double)))
-                raise_internal_error("array rows are not contiguous: a value cannot be read");
             if (view.cols != 8)
                 raise_internal_error("source slice length (" + std::to_string(view.cols) +
                                      ") does not match destination slice length (8)");

@@ -23,12 +23,12 @@ static CommandRow extract_arc_command(PyObject* obj) {
             std::copy_n(values.begin(), std::min<size_t>(values.size(), row.size()), row.begin());
             return row;
         } catch (const PyErrorSet&) {
-            discard_error();  // not a row: try the attributes
+            discard_failed_attempt();  // not a row: try the attributes
         }
     }
     Ref end = Ref::steal_or_null(PyObject_GetAttrString(obj, "end"));
     if (!end) {
-        discard_error();
+        discard_failed_attempt();
         raise_type_error(kArcCommandError);
     }
     const Point3D e = to_point3(end.get());
