@@ -63,7 +63,7 @@ def test_refused_counts_say_what_was_asked_and_the_limit(call, message):
 
 # ---- polygon operations at coordinates the engine accepts ------------------------
 
-BOUND = "(the bound is +-2.30584e+11)"
+BOUND = "(the bound is +-230584300921.36935)"
 
 
 def fuzz_pair(k):
@@ -122,7 +122,7 @@ def test_offsets_must_keep_the_result_within_the_bound():
     with pytest.raises(ValueError) as info:
         P.offset_polygon(square, 1.2e11)
     assert str(info.value) == ("offset too large for polygon operations: 1.2e+11 "
-                               "(the result must stay within +-2.30584e+11)")
+                               "(the result must stay within +-230584300921.36935)")
 
 
 # ---- interrupts during conversions that try another form -------------------------
