@@ -49,7 +49,7 @@ static bool is_numpy_bool(PyObject* obj) {
                   PyUnicode_CompareWithASCIIString(module.get(), "numpy") == 0 &&
                   (PyUnicode_CompareWithASCIIString(name.get(), "bool") == 0 ||
                    PyUnicode_CompareWithASCIIString(name.get(), "bool_") == 0);
-    PyErr_Clear();
+    if (PyErr_Occurred()) discard_failed_attempt();
     return result;
 }
 
@@ -110,7 +110,7 @@ static bool is_abc_sequence(PyObject* obj) {
     Ref abc = Ref::steal_or_null(PyImport_ImportModule("collections.abc"));
     Ref seq = abc ? Ref::steal_or_null(PyObject_GetAttrString(abc.get(), "Sequence")) : Ref();
     const int r = seq ? PyObject_IsInstance(obj, seq.get()) : -1;
-    PyErr_Clear();
+    if (r < 0) discard_failed_attempt();
     return r == 1;
 }
 
@@ -121,10 +121,10 @@ void require_sequence(PyObject* obj) {
     raise_type_check(obj, "Sequence");
 }
 
-Py_ssize_t size_hint(PyObject* obj) noexcept {
+Py_ssize_t size_hint(PyObject* obj) {
     const Py_ssize_t n = PyObject_Size(obj);
     if (n < 0) {
-        PyErr_Clear();
+        discard_failed_attempt();
         return 0;
     }
     // A reported length is only a hint: don't let a lying __len__ reserve memory.
@@ -142,7 +142,7 @@ static bool try_float_tuple(PyObject* obj, Py_ssize_t n, double* out) {
     for (Py_ssize_t k = 0; k < n; ++k) {
         const double v = PyFloat_AsDouble(PyTuple_GetItem(obj, k));
         if (v == -1.0 && PyErr_Occurred()) {
-            PyErr_Clear();
+            discard_failed_attempt();
             return false;
         }
         out[k] = v;
@@ -200,8 +200,7 @@ static Polygon read_point_rows(const numpy::View2D& a) {
 // Replaces an element's failure by the polygon element TypeError; errors
 // that are not ordinary exceptions (KeyboardInterrupt, internal errors) pass.
 [[noreturn]] static void polygon_element_error() {
-    if (!PyErr_ExceptionMatches(PyExc_Exception)) throw PyErrorSet{};
-    PyErr_Clear();
+    discard_failed_attempt();
     raise_type_error("polygon elements must be (x, y) tuples or numpy array");
 }
 
@@ -238,7 +237,7 @@ IntPolygon extract_int_points(PyObject* obj) {
                 out.push_back({x, y});
                 return;
             }
-            PyErr_Clear();
+            discard_failed_attempt();
         }
         int64_t v[2] = {0, 0};
         size_t count = 0;

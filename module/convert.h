@@ -47,7 +47,7 @@ void refuse_str(PyObject* obj);
 // The str refusal, then the sequence test (type-check TypeError "Sequence").
 void require_sequence(PyObject* obj);
 // Length when the object reports one (only used to size results), else 0.
-Py_ssize_t size_hint(PyObject* obj) noexcept;
+Py_ssize_t size_hint(PyObject* obj);
 
 // Calls fn(item) for every item of an iterable, in iteration order; items
 // stay referenced while fn runs, so a list mutated meanwhile stays safe.

@@ -296,6 +296,14 @@ def test_append_data_refuses_non_arrays(value):
     np.arange(16.0).reshape(2, 8)[:, ::-1],          # reversed columns
     np.asfortranarray(np.arange(16.0).reshape(2, 8)),
     np.arange(32.0).reshape(2, 16)[:, ::2],          # every other column
+])
+def test_append_data_reads_any_layout(array):
+    g = geometry((MOVE, 0, 0, 0))
+    g.append_data(array)
+    assert g.iter_commands()[1:] == [tuple(float(v) for v in r) for r in array]
+
+
+@pytest.mark.parametrize("array", [
     np.zeros((2, 7)),
     np.zeros((1, 9)),
     np.zeros((3, 1)),
@@ -666,8 +674,6 @@ def test_keyboard_interrupt_passes_through_builders():
     assert len(g) == 1
 
 
-@pytest.mark.xfail(reason="the strict point-tuple conversion clears every error of a failed attempt",
-                   raises=ValueError)
 def test_keyboard_interrupt_passes_through_from_points():
     class Interrupt:
         def __float__(self):

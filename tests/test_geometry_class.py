@@ -110,8 +110,8 @@ def test_data_setter_layouts():
 
 @pytest.mark.parametrize(
     "bad",
-    [rows(*SQUARE)[:, ::-1], np.asfortranarray(rows(*SQUARE)), np.zeros((2, 7)), np.zeros((2, 9))],
-    ids=["columns-reversed", "fortran", "7-columns", "9-columns"],
+    [np.zeros((2, 7)), np.zeros((2, 9))],
+    ids=["7-columns", "9-columns"],
 )
 def test_data_setter_rejected_array_leaves_object_unchanged(bad):
     g = geometry(*SQUARE)

@@ -311,10 +311,10 @@ def test_coordinates_near_the_range_limit_still_work():
     assert P.polygons_intersect(ring, SQUARE) is True
 
 
-def test_nan_coordinates_become_zero():
+def test_nan_coordinates_are_refused():
     ring = [(float("nan"), float("nan")), (1.0, 0.0), (1.0, 1.0)]
-    (out,) = P.get_polygons_union([ring])
-    assert sorted(out) == [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0)]
+    with pytest.raises(ValueError, match="out of range"):
+        P.get_polygons_union([ring])
 
 
 @pytest.mark.parametrize("tolerance", [float("nan"), float("inf"), -1.0, 1e300])

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -22,20 +21,31 @@ namespace c2 = Clipper2Lib;
 
 constexpr double kScale = static_cast<double>(CLIPPER_SCALE);
 
-// The engine's own coordinate limit. Its integer differences and the points
-// it builds from doubles are only defined while coordinates stay inside it.
+// The engine's own coordinate limit, the bound on every coordinate that
+// enters it. Inside it the engine's integer differences (at most 2^62) and
+// the points it builds from doubles are defined. Its one product that grows
+// with the square of the coordinates, the x of an edge's line extrapolated
+// far outside the edge (TopX), cannot be bounded by any useful limit; the
+// engine is built with its rounding made total instead
+// (cmake/clipper2_nearbyint.h), so this bound is the only one needed.
 constexpr int64_t kMaxCoord = c2::MAX_COORD;
 
-std::string short_number(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
+// The bound in user units for messages: the largest double accepted.
+std::string bound_text() {
+    static const std::string text = [] {
+        double b = static_cast<double>(kMaxCoord) / kScale;
+        while (to_scaled_round(b, kScale) > kMaxCoord) b = std::nextafter(b, 0.0);
+        return "+-" + format_double(b);
+    }();
+    return text;
 }
 
+// A NaN is refused like an infinity: rounded, it would silently become 0.
 int64_t to_engine_units(double v) {
     const int64_t u = to_scaled_round(v, kScale);
-    if (u > kMaxCoord || u < -kMaxCoord) {
-        throw ValueError("polygon coordinate out of range for polygon operations: " + short_number(v));
+    if (std::isnan(v) || u > kMaxCoord || u < -kMaxCoord) {
+        throw ValueError("polygon coordinate out of range for polygon operations: " + format_double(v) +
+                         " (the bound is " + bound_text() + ")");
     }
     return u;
 }
@@ -192,7 +202,8 @@ PolygonList offset_polygon(std::span<const Point> polygon, double offset) {
     // A miter join (limit 2) lies at most 2 * |delta| from its vertex; the
     // whole result must stay inside the engine's range.
     if (static_cast<double>(max_abs_coordinate(path)) + 2.0 * std::fabs(delta) > static_cast<double>(kMaxCoord)) {
-        throw ValueError("offset too large for polygon operations: " + short_number(offset));
+        throw ValueError("offset too large for polygon operations: " + format_double(offset) +
+                         " (the result must stay within " + bound_text() + ")");
     }
 
     c2::Paths64 solution;

@@ -3,8 +3,8 @@
 // library talks to the integer clipping engine.
 //
 // Float coordinates cross into integer units of 1/CLIPPER_SCALE by rounding
-// half away from zero (saturating, NaN to 0) and come back divided by the
-// scale, so results are quantised to multiples of 1e-7.
+// half away from zero and come back divided by the scale, so results are
+// quantised to multiples of 1e-7.
 #pragma once
 
 #include <optional>
@@ -47,8 +47,9 @@ PolygonList offset_polygon(std::span<const Point> polygon, double offset);
 std::optional<Polygon> clean_polygon(std::span<const Point> polygon, double tolerance);
 
 // Every operation above that reaches the clipping engine throws ValueError
-// when a scaled coordinate lies beyond the engine's range (about 2.3e11 user
-// units), or when an offset would carry the result beyond it: the engine's
-// integer arithmetic is only defined inside that range.
+// when a coordinate is NaN or its scaled value lies beyond the engine's range
+// (about 2.3e11 user units), or when an offset would carry the result beyond
+// it: the engine's integer arithmetic is only defined inside that range. The
+// conversions polygons_to_clipper_paths and to_clipper_points keep NaN as 0.
 
 }  // namespace vardel

@@ -40,8 +40,14 @@ void set_internal_error(const std::string& message, const std::source_location& 
 // The one place where C++ failures become Python exceptions.
 void set_error_from_current_exception() noexcept;
 
-// Drops the error set by an attempt whose failure is not reported.
-inline void discard_error() noexcept { PyErr_Clear(); }
+// Drops the error set by a failed attempt before another form is tried. An
+// error that is not an ordinary Exception (KeyboardInterrupt, SystemExit,
+// the internal error) is not a failed attempt: it is kept and passed on at
+// once as PyErrorSet.
+inline void discard_failed_attempt() {
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) throw PyErrorSet{};
+    PyErr_Clear();
+}
 
 // Qualified name of an object's type, for messages.
 std::string type_qualname(PyObject* obj);

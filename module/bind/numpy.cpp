@@ -41,6 +41,14 @@ struct Api {
 
 Api api;
 
+// NumPy could not be loaded: its error is dropped and NumPy counts as absent,
+// unless the error is an interrupt or the like, which passes on and leaves
+// the load to be tried again.
+void load_failed() {
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) api.loaded = false;
+    discard_failed_attempt();
+}
+
 // Imports NumPy's multiarray module of the installed major version and reads
 // its capsule. Returns false (error cleared) when NumPy is not importable.
 bool load() {
@@ -48,7 +56,7 @@ bool load() {
     api.loaded = true;
     Ref np = Ref::steal_or_null(PyImport_ImportModule("numpy"));
     if (!np) {
-        PyErr_Clear();
+        load_failed();
         return false;
     }
     const char* multiarray = "numpy.core.multiarray";
@@ -64,21 +72,21 @@ bool load() {
             long m = PyLong_AsLong(major.get());
             if (m >= 2) multiarray = "numpy._core.multiarray";
         }
-        PyErr_Clear();
+        if (PyErr_Occurred()) load_failed();
     }
     Ref mod = Ref::steal_or_null(PyImport_ImportModule(multiarray));
     Ref capsule = mod ? Ref::steal_or_null(PyObject_GetAttrString(mod.get(), "_ARRAY_API")) : Ref();
     void* table = capsule ? PyCapsule_GetPointer(capsule.get(), nullptr) : nullptr;
     if (!table) {
-        PyErr_Clear();
+        load_failed();
         return false;
     }
     api.table = static_cast<void**>(table);
     api.array_type = static_cast<PyTypeObject*>(api.table[kArrayType]);
     api.float64 = reinterpret_cast<DescrFromTypeFn>(api.table[kDescrFromType])(kNpyDouble);
     if (!api.float64) {
-        PyErr_Clear();
         api.table = nullptr;
+        load_failed();
         return false;
     }
     return true;

@@ -64,8 +64,6 @@ numpy::View2D to_row_array(PyObject* obj) {
 
 void append_array_rows(const numpy::View2D& array, CommandRows& rows) {
     if (array.rows == 0) return;
-    if (array.cols >= 2 && array.col_stride != static_cast<Py_ssize_t>(sizeof(double)))
-        raise_internal_error("array rows are not contiguous: a value cannot be read");
     if (array.cols != 8)
         raise_internal_error("source slice length (" + std::to_string(array.cols) +
                              ") does not match destination slice length (8)");

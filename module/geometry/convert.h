@@ -33,9 +33,9 @@ std::vector<Geometry> clone_synced_contours(PyObject* obj);
 // A command array argument: a 2-D float64 NumPy array (TypeError "'{type}'
 // object is not an instance of 'ndarray'" otherwise), viewed in place.
 numpy::View2D to_row_array(PyObject* obj);
-// Appends the array's rows to `rows`. Each row must be 8 columns one element
-// apart (an internal error otherwise); the whole array is checked before any
-// row is appended.
+// Appends the array's rows to `rows`, read through the byte strides, so any
+// layout works. Rows must be 8 columns wide (an internal error otherwise);
+// the width is checked before any row is appended.
 void append_array_rows(const numpy::View2D& array, CommandRows& rows);
 
 // A new Geometry object holding the record.

@@ -127,9 +127,9 @@ auto value_arg(PyObject* value, F&& conv) {
     }
 }
 
-// Replaces the data rows with the rows of a 2-D float64 array of 8 contiguous
-// columns. The array is read completely before any row is touched, so a
-// rejected array leaves the object as it was.
+// Replaces the data rows with the rows of a 2-D float64 array of 8 columns in
+// any layout (read through its byte strides). The array is read completely
+// before any row is touched, so a rejected array leaves the object as it was.
 int set_data(PyObject* self, PyObject* value, void*) {
     if (!value) return no_deleter();
     return guarded<int>(-1, [&] {

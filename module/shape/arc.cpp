@@ -21,12 +21,12 @@ static CommandRow extract_arc_command(PyObject* obj) {
         try {
             return to_command_row(obj);
         } catch (const PyErrorSet&) {
-            discard_error();  // not a row: try the attributes
+            discard_failed_attempt();  // not a row: try the attributes
         }
     }
     Ref end = Ref::steal_or_null(PyObject_GetAttrString(obj, "end"));
     if (!end) {
-        discard_error();
+        discard_failed_attempt();
         raise_type_error(kArcCommandError);
     }
     const Point3D e = to_point3(end.get());

@@ -47,9 +47,7 @@ Polygon to_clipper_input(PyObject* obj) {
     try {
         return to_vector(obj, to_point);
     } catch (const PyErrorSet&) {
-        // Interrupts and internal errors are not conversion failures.
-        if (!PyErr_ExceptionMatches(PyExc_Exception)) throw;
-        PyErr_Clear();
+        discard_failed_attempt();
         raise_type_error("polygon must be an (N, 2) numpy array or list of (x, y) tuples");
     }
 }
