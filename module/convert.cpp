@@ -150,14 +150,16 @@ static bool try_float_tuple(PyObject* obj, Py_ssize_t n, double* out) {
     return true;
 }
 
-// Iterates obj converting every item to float; keeps the first three.
-static size_t read_floats(PyObject* obj, double (&first)[3]) {
+// Iterates obj converting every item with conv; keeps the first N values
+// and returns how many items there were.
+template <size_t N, class T, class F>
+static size_t read_first(PyObject* obj, T (&first)[N], F conv) {
     size_t count = 0;
     Ref it = Ref::steal(PyObject_GetIter(obj));
     while (PyObject* raw = PyIter_Next(it.get())) {
         Ref item = Ref::steal(raw);
-        const double v = to_f64(item.get());
-        if (count < 3) first[count] = v;
+        const T v = conv(item.get());
+        if (count < N) first[count] = v;
         ++count;
     }
     if (PyErr_Occurred()) throw PyErrorSet{};
@@ -167,7 +169,7 @@ static size_t read_floats(PyObject* obj, double (&first)[3]) {
 Point extract_point_2d(PyObject* obj) {
     double v[3];
     if (try_float_tuple(obj, 2, v) || try_float_tuple(obj, 3, v)) return {v[0], v[1]};
-    if (read_floats(obj, v) < 2) raise_value_error("expected a sequence of 2 or 3 floats");
+    if (read_first(obj, v, to_f64) < 2) raise_value_error("expected a sequence of 2 or 3 floats");
     return {v[0], v[1]};
 }
 
@@ -175,7 +177,7 @@ Point3D extract_point_3d(PyObject* obj) {
     double v[3] = {0.0, 0.0, 0.0};
     if (try_float_tuple(obj, 3, v)) return {v[0], v[1], v[2]};
     if (try_float_tuple(obj, 2, v)) return {v[0], v[1], 0.0};
-    const size_t n = read_floats(obj, v);
+    const size_t n = read_first(obj, v, to_f64);
     if (n == 2) return {v[0], v[1], 0.0};
     if (n == 3) return {v[0], v[1], v[2]};
     raise_value_error("expected a sequence of 2 or 3 floats");
@@ -240,16 +242,7 @@ IntPolygon extract_int_points(PyObject* obj) {
             discard_failed_attempt();
         }
         int64_t v[2] = {0, 0};
-        size_t count = 0;
-        Ref it = Ref::steal(PyObject_GetIter(item));
-        while (PyObject* raw = PyIter_Next(it.get())) {
-            Ref value = Ref::steal(raw);
-            const int64_t n = to_i64(value.get());
-            if (count < 2) v[count] = n;
-            ++count;
-        }
-        if (PyErr_Occurred()) throw PyErrorSet{};
-        if (count < 2) raise_value_error("expected a sequence of 2 integers");
+        if (read_first(item, v, to_i64) < 2) raise_value_error("expected a sequence of 2 integers");
         out.push_back({v[0], v[1]});
     });
     return out;

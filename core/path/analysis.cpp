@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/path/analysis.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ public:
         ++count_;
     }
     double value() const {
-        if (count_ >= 3 && std::fabs(first_.x - prev_.x) < 1e-9 && std::fabs(first_.y - prev_.y) < 1e-9)
+        if (count_ >= 3 && std::fabs(first_.x - prev_.x) < kZero && std::fabs(first_.y - prev_.y) < kZero)
             return 0.5 * sum_;
         return 0.0;
     }
@@ -89,7 +90,7 @@ ArcFrame arc_frame(Point3D start, Point3D end, Point offset) {
 }
 
 double full_turn_sweep(double a0, double a1, bool clockwise) {
-    if (std::fabs(a1 - a0) < 1e-9) return clockwise ? -kTwoPi : kTwoPi;
+    if (std::fabs(a1 - a0) < kZero) return clockwise ? -kTwoPi : kTwoPi;
     return linearizer_sweep(a0, a1, clockwise);
 }
 
@@ -104,7 +105,7 @@ double get_angle_at_vertex(Point p0, Point p1, Point p2) {
     const double vx = p2.x - p1.x, vy = p2.y - p1.y;
     const double a = std::hypot(ux, uy);
     const double b = std::hypot(vx, vy);
-    if (a * b < 1e-9) return kPi;
+    if (a * b < kZero) return kPi;
     double cos = (ux * vx + uy * vy) / (a * b);
     // Rounding takes the cosine of (anti-)parallel arms a hair past +-1,
     // where acos has no value; NaN passes through.
@@ -127,7 +128,7 @@ double get_subpath_area(const CommandRows& rows, uint64_t s) {
 
 std::string get_path_winding_order(const CommandRows& rows, uint64_t s) {
     const double a = get_subpath_area(rows, s);
-    if (std::fabs(a) < 1e-9) return "unknown";
+    if (std::fabs(a) < kZero) return "unknown";
     return a > 0.0 ? "ccw" : "cw";
 }
 
@@ -151,7 +152,7 @@ double command_length(const Command& cmd, const CommandRow& row, Point3D start) 
     const Point3D end = command_end(cmd);
     if (const Arc* arc = std::get_if<Arc>(&cmd)) {
         const double r = std::hypot(arc->center_offset.x, arc->center_offset.y);
-        if (r < 1e-9) return 0.0;
+        if (r < kZero) return 0.0;
         const ArcFrame f = arc_frame(start, end, arc->center_offset);
         return r * std::fabs(full_turn_sweep(f.a0, f.a1, arc->clockwise));
     }
@@ -222,7 +223,7 @@ std::optional<PointTangent> get_point_and_tangent_at(const CommandRows& rows, ui
                         w0 * (c1.y - p0.y) + w1 * (c2.y - c1.y) + w2 * (p3.y - c2.y)};
     }
     const double len = std::hypot(tangent.x, tangent.y);
-    if (len < 1e-9) {
+    if (len < kZero) {
         tangent = Point{1.0, 0.0};
     } else {
         tangent = Point{tangent.x / len, tangent.y / len};
@@ -240,7 +241,7 @@ std::optional<Point> get_outward_normal_at(const CommandRows& rows, uint64_t k, 
         }
     }
     const double a = get_subpath_area(rows, start);
-    if (std::fabs(a) < 1e-9) return std::nullopt;
+    if (std::fabs(a) < kZero) return std::nullopt;
     const std::optional<PointTangent> at = get_point_and_tangent_at(rows, k, t);
     if (!at) return std::nullopt;
     const Point d = at->tangent;

@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/path/queries.h"
 
 #include <cmath>
@@ -37,14 +38,14 @@ void axis_extent(double b, double c, double d, double e, double& lo, double& hi)
         lo = std::fmin(lo, v);
         hi = std::fmax(hi, v);
     };
-    if (std::fabs(A) > 1e-9) {
+    if (std::fabs(A) > kZero) {
         const double disc = B * B - 4.0 * A * C;
         if (disc >= 0.0) {
             const double sq = std::sqrt(disc);
             at_root((-B - sq) / (2.0 * A));
             at_root((-B + sq) / (2.0 * A));
         }
-    } else if (std::fabs(B) > 1e-9) {
+    } else if (std::fabs(B) > kZero) {
         at_root(-C / B);
     }
 }
@@ -113,7 +114,7 @@ double get_total_distance(const CommandRows& rows) {
             // The linearizer rule without its full-circle case: an arc back
             // to its start angle travels (nearly) nothing here.
             const double r = std::hypot(arc->center_offset.x, arc->center_offset.y);
-            if (r > 1e-9) {
+            if (r > kZero) {
                 const ArcFrame f = arc_frame(start, end, arc->center_offset);
                 total += std::fabs(r * linearizer_sweep(f.a0, f.a1, arc->clockwise));
             }
@@ -160,13 +161,13 @@ std::optional<CommandRows> extract_overcut_rows(const CommandRows& rows, double 
         const Command cmd = command_from_row_or_throw(row);
         const Point3D end = command_end(cmd);
         const double L = command_length(cmd, row, start);
-        if (!(L < 1e-9)) {
-            if (length + L <= max_length + 1e-9) {
+        if (!(L < kZero)) {
+            if (length + L <= max_length + kZero) {
                 collected.push_back(row);
                 length += L;
             } else {
                 const double rem = max_length - length;
-                if (rem <= 1e-9) break;
+                if (rem <= kZero) break;
                 // A Move has no part to cut and ends the walk.
                 if (const std::optional<CommandRow> cut = partial_segment_from_row(row, start, rem / L))
                     collected.push_back(*cut);

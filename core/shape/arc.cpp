@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/shape/arc.h"
 
 #include <cmath>
@@ -49,15 +50,15 @@ ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution)
     p.r0 = std::hypot(start.x - p.cx, start.y - p.cy);
     p.r1 = std::hypot(p.end.x - p.cx, p.end.y - p.cy);
 
-    if (p.r0 < 1e-9) {
+    if (p.r0 < kZero) {
         p.straight = true;
         return p;
     }
 
     p.a0 = std::atan2(start.y - p.cy, start.x - p.cx);
     const double a1 = std::atan2(p.end.y - p.cy, p.end.x - p.cx);
-    const bool closed = std::fabs(start.x - p.end.x) < 1e-9 && std::fabs(start.y - p.end.y) < 1e-9;
-    if (closed && p.r0 > 1e-9) {
+    const bool closed = std::fabs(start.x - p.end.x) < kZero && std::fabs(start.y - p.end.y) < kZero;
+    if (closed && p.r0 > kZero) {
         p.sweep = clockwise ? -kTwoPi : kTwoPi;
     } else {
         p.sweep = linearizer_sweep(p.a0, a1, clockwise);
@@ -136,7 +137,7 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
     const double r0 = std::hypot(s.x - c.x, s.y - c.y);
     const double r1 = std::hypot(e.x - c.x, e.y - c.y);
 
-    if (std::fabs(r0 - r1) > 1e-9) {
+    if (std::fabs(r0 - r1) > kZero) {
         // A spiral: its flattening at 0.1, measured piece by piece; the first
         // strictly nearest piece wins.
         ClosestPoint best;
@@ -147,7 +148,7 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
             const double dy = piece.y1 - piece.y0;
             const double len_sq = dx * dx + dy * dy;
             double u = 0.0;
-            if (!(len_sq < 1e-12)) u = ((x - piece.x0) * dx + (y - piece.y0) * dy) / len_sq;
+            if (!(len_sq < kZeroSq)) u = ((x - piece.x0) * dx + (y - piece.y0) * dy) / len_sq;
             u = clamp_unit(u);
             const Point p{piece.x0 + dx * u, piece.y0 + dy * u};
             const double d = squared_distance(x, y, p);
@@ -162,7 +163,7 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
         best.t = (static_cast<double>(best_k) + best_u) / static_cast<double>(k);
         return best;
     }
-    if (r0 < 1e-9) return ClosestPoint{s, 0.0, squared_distance(x, y, s)};
+    if (r0 < kZero) return ClosestPoint{s, 0.0, squared_distance(x, y, s)};
 
     // Project onto the start circle, then check that the projection lies
     // within the sweep, measuring angles relative to the start.
@@ -170,7 +171,7 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
     const double vy = y - c.y;
     const double v_len = std::hypot(vx, vy);
     Point p = s;
-    if (!(v_len < 1e-9)) p = Point{c.x + r0 * vx / v_len, c.y + r0 * vy / v_len};
+    if (!(v_len < kZero)) p = Point{c.x + r0 * vx / v_len, c.y + r0 * vy / v_len};
 
     const double a_s = std::atan2(s.y - c.y, s.x - c.x);
     const double a_e = std::atan2(e.y - c.y, e.x - c.x);
@@ -179,20 +180,20 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
     double sweep = a_e - a_s;
     bool on_arc;
     if (clockwise) {
-        if (rel > 1e-9) rel -= kTwoPi;
-        if (sweep > 1e-9) sweep -= kTwoPi;
-        on_arc = rel >= sweep - 1e-9 && rel <= 1e-9;
+        if (rel > kZero) rel -= kTwoPi;
+        if (sweep > kZero) sweep -= kTwoPi;
+        on_arc = rel >= sweep - kZero && rel <= kZero;
     } else {
-        if (rel < -1e-9) rel += kTwoPi;
-        if (sweep < -1e-9) sweep += kTwoPi;
-        on_arc = rel <= sweep + 1e-9 && rel >= -1e-9;
+        if (rel < -kZero) rel += kTwoPi;
+        if (sweep < -kZero) sweep += kTwoPi;
+        on_arc = rel <= sweep + kZero && rel >= -kZero;
     }
 
     Point point;
     double t;
     if (on_arc) {
         point = p;
-        t = std::fabs(sweep) > 1e-9 ? rel / sweep : 0.0;
+        t = std::fabs(sweep) > kZero ? rel / sweep : 0.0;
     } else if (squared_distance(x, y, e) < squared_distance(x, y, s)) {
         point = e;
         t = 1.0;
@@ -253,7 +254,7 @@ bool does_arc_intersect_circle(Point start, Point end, Point center, bool clockw
                                Point circle_center, double circle_radius) {
     const double ra = std::hypot(start.x - center.x, start.y - center.y);
     const double d_start = std::hypot(start.x - circle_center.x, start.y - circle_center.y);
-    if (ra < 1e-9) return circle_radius >= d_start;
+    if (ra < kZero) return circle_radius >= d_start;
     const double d_end = std::hypot(end.x - circle_center.x, end.y - circle_center.y);
     if (circle_radius >= d_start || circle_radius >= d_end) return true;
 

@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/shape/bezier.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 namespace vardel {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // Pieces halved this often span far less than a double can resolve (the
 // extent of any finite curve is gone after about 2100 halvings). Deeper
@@ -65,13 +65,13 @@ double line_distance_sq_3d(const Point3D& p, const Point3D& a, const Point3D& w,
 
 Point lerp(const Point& a, const Point& b, double t) { return Point{(b.x - a.x) * t + a.x, (b.y - a.y) * t + a.y}; }
 
-bool in_widened_range(double v, double lo, double hi) { return lo - 1e-9 <= v && v <= hi + 1e-9; }
+bool in_widened_range(double v, double lo, double hi) { return lo - kZero <= v && v <= hi + kZero; }
 
 // Real roots of c3 t^3 + c2 t^2 + c1 t + c0, at most three, appended to roots.
 void push_cubic_roots(double c0, double c1, double c2, double c3, std::vector<double>& roots) {
-    if (std::fabs(c3) < 1e-12) {
-        if (std::fabs(c2) < 1e-12) {
-            if (std::fabs(c1) >= 1e-12) roots.push_back(-c0 / c1);
+    if (std::fabs(c3) < kZeroCoefficient) {
+        if (std::fabs(c2) < kZeroCoefficient) {
+            if (std::fabs(c1) >= kZeroCoefficient) roots.push_back(-c0 / c1);
             return;
         }
         const double disc = c0 * (c2 * -4.0) + c1 * c1;
@@ -114,7 +114,7 @@ bool adaptive_piece_is_flat(const CubicBezier& c, double tolerance_sq) {
     const double ww = wx * wx + wy * wy;
     const double e1x = c.p1.x - c.p0.x, e1y = c.p1.y - c.p0.y;
     const double e2x = c.p2.x - c.p0.x, e2y = c.p2.y - c.p0.y;
-    if (ww < 1e-9) {
+    if (ww < kZero) {
         return tolerance_sq > e1x * e1x + e1y * e1y && tolerance_sq > e2x * e2x + e2y * e2y;
     }
     const double cross1 = wx * e1y - wy * e1x;
@@ -186,7 +186,7 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
         const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
         const double len_sq = dx * dx + dy * dy;
         double u = 0.0;
-        if (!(len_sq < 1e-12)) {
+        if (!(len_sq < kZeroSq)) {
             u = ((x - s.x0) * dx + (y - s.y0) * dy) / len_sq;
             if (u < 0.0) u = 0.0;
             else if (u > 1.0) u = 1.0;
@@ -213,7 +213,7 @@ void flatten_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, double toler
     const Point3D w{p3.x - p0.x, p3.y - p0.y, p3.z - p0.z};
     const double ww = squared_3d(w.x, w.y, w.z);
     double d1, d2;
-    if (ww >= 1e-9) {
+    if (ww >= kZero) {
         d1 = line_distance_sq_3d(p1, p0, w, ww);
         d2 = line_distance_sq_3d(p2, p0, w, ww);
     } else {
@@ -307,8 +307,8 @@ void push_bezier_axis_extrema(double a, double b, double c, double d, std::vecto
     const double qc = b - a;
     double roots[2];
     int count = 0;
-    if (std::fabs(qa) < 1e-12) {
-        if (std::fabs(qb) < 1e-12) return;
+    if (std::fabs(qa) < kZeroCoefficient) {
+        if (std::fabs(qb) < kZeroCoefficient) return;
         roots[count++] = -qc / qb;
     } else {
         const double disc = qc * (-4.0 * qa) + qb * qb;
@@ -361,7 +361,7 @@ std::vector<double> get_bezier_rect_intersections(Point p0, Point p1, Point p2, 
         roots.clear();
         push_cubic_roots(c0, c1, c2, c3, roots);
         for (double t : roots) {
-            if (!(t >= -1e-9 && t <= 1.000000001)) continue;  // a NaN root fails here
+            if (!(t >= -kZero && t <= 1.000000001)) continue;  // a NaN root fails here
             if (t < 0.0) t = 0.0;
             else if (t > 1.0) t = 1.0;
             const bool inside = edge.x_edge
@@ -385,13 +385,13 @@ std::vector<CubicBezier> clip_bezier_with_rect(Point p0, Point p1, Point p2, Poi
     if (ts.size() < 2) return pieces;
     for (size_t i = 0; i + 1 < ts.size(); ++i) {
         const double r = ts[i], t = ts[i + 1];
-        if (std::fabs(t - r) < 1e-12) continue;
+        if (std::fabs(t - r) < kSameParameter) continue;
         const Point m = bezier_point_at(p0, p1, p2, p3, (r + t) * 0.5);
         if (!(in_widened_range(m.x, rect.min_x, rect.max_x) && in_widened_range(m.y, rect.min_y, rect.max_y))) {
             continue;
         }
-        const bool to_end = std::fabs(t - 1.0) < 1e-12;
-        if (r < 1e-12) {
+        const bool to_end = std::fabs(t - 1.0) < kSameParameter;
+        if (r < kSameParameter) {
             pieces.push_back(to_end ? CubicBezier{p0, p1, p2, p3} : split_bezier_at(p0, p1, p2, p3, t).first);
         } else {
             const CubicBezier right = split_bezier_at(p0, p1, p2, p3, r).second;
@@ -429,7 +429,7 @@ double bezier_flatness_sq(Point a, Point b, Point c, Point d) {
     const double len_sq = wx * wx + wy * wy;
     const double e1x = b.x - a.x, e1y = b.y - a.y;
     const double e2x = c.x - a.x, e2y = c.y - a.y;
-    if (len_sq < 1e-9) return std::fmax(e1x * e1x + e1y * e1y, e2x * e2x + e2y * e2y);
+    if (len_sq < kZero) return std::fmax(e1x * e1x + e1y * e1y, e2x * e2x + e2y * e2y);
     const double cross1 = e1x * wy - e1y * wx;
     const double cross2 = e2x * wy - e2y * wx;
     return std::fmax(cross1 * cross1 / len_sq, cross2 * cross2 / len_sq);

@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/shape/circle.h"
 
 #include <cmath>
@@ -9,7 +10,7 @@ std::vector<Point> get_circle_circle_intersections(Point c1, double r1, Point c2
     const double dy = c2.y - c1.y;
     const double d2 = dx * dx + dy * dy;
     const double d = std::sqrt(d2);
-    if (d < 1e-9 || d > r1 + r2 || std::fabs(r1 - r2) > d) return {};
+    if (d < kZero || d > r1 + r2 || std::fabs(r1 - r2) > d) return {};
 
     // a: distance from c1 to the chord's midpoint p along the centre line;
     // h: half the chord.
@@ -49,7 +50,7 @@ std::optional<Point> project_point_onto_circle(Point point, Point center, double
     const double vx = point.x - center.x;
     const double vy = point.y - center.y;
     const double d = std::sqrt(vx * vx + vy * vy);
-    if (d < 1e-9) return std::nullopt;
+    if (d < kZero) return std::nullopt;
     const double s = radius / d;
     return Point{vx * s + center.x, center.y + vy * s};
 }

@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/shape/line.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@ namespace vardel {
 
 namespace {
 
-constexpr double kParallelEps = 1e-9;
-constexpr double kDegenerateLengthSq = 1e-12;
+constexpr double kParallelEps = kZero;
+constexpr double kDegenerateLengthSq = kZeroSq;
 
 // Limits v to [lo, hi]; a NaN stays NaN (it fails both tests).
 double clamp_keep_nan(double v, double lo, double hi) noexcept {

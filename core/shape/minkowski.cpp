@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/shape/minkowski.h"
 
 #include <cmath>
@@ -77,7 +78,7 @@ PolygonList get_inner_fit_polygon(const Polygon& outer, const Polygon& inner) {
     const Rect o = get_polygon_bounds(outer);
     const Rect i = get_polygon_bounds(inner);
 
-    if ((o.max_x - o.min_x) + 1e-9 < (i.max_x - i.min_x) || (o.max_y - o.min_y) + 1e-9 < (i.max_y - i.min_y)) {
+    if ((o.max_x - o.min_x) + kZero < (i.max_x - i.min_x) || (o.max_y - o.min_y) + kZero < (i.max_y - i.min_y)) {
         return {};
     }
     const Point lo{o.min_x - i.min_x, o.min_y - i.min_y};

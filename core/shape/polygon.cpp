@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/shape/polygon.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ bool point_in_polygon(double px, double py, std::span<const Point> polygon) {
         if (min_ignoring_nan(a.x, b.x) <= px && px <= max_ignoring_nan(a.x, b.x) &&
             min_ignoring_nan(a.y, b.y) <= py && py <= max_ignoring_nan(a.y, b.y)) {
             const double cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-            if (std::fabs(cross) < 1e-9) return true;
+            if (std::fabs(cross) < kZero) return true;
         }
     }
 
@@ -115,7 +116,7 @@ Point get_polygon_centroid(const Polygon& polygon) {
         sy += (p.y + q.y) * cross;
     }
     const double area = cross_sum * 0.5;
-    if (std::fabs(area) >= 1e-9) {
+    if (std::fabs(area) >= kZero) {
         return Point{sx / (6.0 * area), sy / (6.0 * area)};
     }
 

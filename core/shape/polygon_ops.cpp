@@ -1,3 +1,4 @@
+#include "core/tolerance.h"
 #include "core/shape/polygon_ops.h"
 
 #include <clipper2/clipper.h>
@@ -192,7 +193,7 @@ bool polygons_intersect(std::span<const Point> poly1, std::span<const Point> pol
 
 PolygonList offset_polygon(std::span<const Point> polygon, double offset) {
     if (polygon.size() < 3) return {};
-    if (std::fabs(offset) < 1e-9) return copy_as_list(polygon);
+    if (std::fabs(offset) < kZero) return copy_as_list(polygon);
     // NaN and infinities fail the test above and would reach the engine as
     // its delta, which it cannot offset by.
     if (!std::isfinite(offset)) throw ValueError("offset must be a finite number");
@@ -237,8 +238,8 @@ std::optional<Polygon> clean_polygon(std::span<const Point> polygon, double tole
 
     Polygon out = from_path64(second.front());
     // Open-path simplification keeps both ends, so a closing duplicate may remain.
-    if (out.size() >= 2 && std::fabs(out.back().x - out.front().x) < 1e-9 &&
-        std::fabs(out.back().y - out.front().y) < 1e-9) {
+    if (out.size() >= 2 && std::fabs(out.back().x - out.front().x) < kZero &&
+        std::fabs(out.back().y - out.front().y) < kZero) {
         out.pop_back();
     }
     if (out.size() < 3) return std::nullopt;

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
+#include "core/tolerance.h"
+
 namespace vardel {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 6.283185307179586;
 
 // The angle brought into [0, 2 pi); NaN and infinities give NaN.
 inline double normalize_angle(double angle) {
@@ -20,9 +20,9 @@ inline double normalize_angle(double angle) {
 // arc is not turned into a full turn. Full circles are decided by the caller.
 inline double linearizer_sweep(double a0, double a1, bool clockwise) {
     double sweep = a1 - a0;
-    if (clockwise && sweep > 1e-9) {
+    if (clockwise && sweep > kZero) {
         sweep -= kTwoPi;
-    } else if (!clockwise && sweep < -1e-9) {
+    } else if (!clockwise && sweep < -kZero) {
         sweep += kTwoPi;
     }
     return sweep;

@@ -96,7 +96,7 @@ Ref wrap_geometries(std::vector<Geometry>&& records) {
     return list;
 }
 
-static Ref clone_indexed(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
+Ref clone_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(indexes.size())));
     for (size_t k = 0; k < indexes.size(); ++k) {
         if (indexes[k] >= contours.size()) throw_index_out_of_bounds(contours.size(), indexes[k]);
@@ -104,14 +104,6 @@ static Ref clone_indexed(const std::vector<Geometry>& contours, const std::vecto
         PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), wrap_geometry(std::move(copy)).release());
     }
     return list;
-}
-
-Ref clone_outer_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
-    return clone_indexed(contours, indexes);
-}
-
-Ref clone_inner_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
-    return clone_indexed(contours, indexes);
 }
 
 Ref reuse_or_wrap_contours(std::vector<Geometry>&& results, const std::vector<Ref>& inputs,

@@ -43,8 +43,8 @@ Ref wrap_geometry(Geometry&& record);
 Ref wrap_geometries(std::vector<Geometry>&& records);
 
 // Copies of the indexed contours, in index order.
-Ref clone_outer_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes);
-Ref clone_inner_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes);
+// (The outer and the inner contours of a split are both cloned by this.)
+Ref clone_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes);
 
 // Result contours, each replaced by the caller's own input object whose
 // synced rows it equals (the first such key), or wrapped anew.

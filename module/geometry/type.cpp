@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/path/command.h"
+#include "core/tolerance.h"
 #include "module/bind/function.h"
 #include "module/bind/numpy.h"
 #include "module/convert.h"
@@ -67,7 +68,7 @@ PyObject* geometry_repr(PyObject* self) {
         WriteBorrow b(geometry_object(self));
         const Geometry& g = b.synced();
         std::string text = "<Geometry commands=" + std::to_string(g.data.size()) +
-                           " closed=" + (g.is_closed(1e-6) ? "true" : "false") + ">";
+                           " closed=" + (g.is_closed(kDefaultTolerance) ? "true" : "false") + ">";
         return py_str(text).release();
     });
 }

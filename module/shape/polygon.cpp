@@ -5,6 +5,7 @@
 #include "core/shape/line.h"
 #include "core/shape/polygon.h"
 #include "core/shape/polygon_ops.h"
+#include "core/tolerance.h"
 #include "module/bind/call.h"
 #include "module/bind/function.h"
 #include "module/convert.h"
@@ -47,7 +48,7 @@ Rect translated_bounds(const Rect& r, double dx, double dy) {
 
 static Ref clean_polygon(Args& a) {
     auto polygon = a.get(0, to_point_list);
-    auto tolerance = a.get_opt(1, to_f64).value_or(1e-6);
+    auto tolerance = a.get_opt(1, to_f64).value_or(kDefaultTolerance);
     auto cleaned = vardel::clean_polygon(polygon, tolerance);
     return cleaned ? py_points(*cleaned) : py_none();
 }
@@ -55,7 +56,7 @@ static Ref clean_polygon(Args& a) {
 static Ref is_almost_equal(Args& a) {
     auto x = a.get(0, to_f64);
     auto y = a.get(1, to_f64);
-    auto tolerance = a.get_opt(2, to_f64).value_or(1e-9);
+    auto tolerance = a.get_opt(2, to_f64).value_or(kZero);
     return py_bool(std::fabs(x - y) < tolerance);
 }
 

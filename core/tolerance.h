@@ -1,0 +1,26 @@
+// The constants the geometry core compares against, named by what they
+// decide. Each routine's Part of the rules says which one it uses; a value
+// written twice with one meaning lives here once.
+#pragma once
+
+namespace vardel {
+
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kTwoPi = 6.283185307179586;
+
+// Lengths, areas, cross products, sweeps and angles below this are zero.
+inline constexpr double kZero = 1e-9;
+
+// Squared lengths below this are zero (a degenerate segment).
+inline constexpr double kZeroSq = 1e-12;
+
+// Polynomial coefficients below this are zero (the degree drops), and curve
+// parameters closer than this are one parameter.
+inline constexpr double kZeroCoefficient = 1e-12;
+inline constexpr double kSameParameter = 1e-12;
+
+// Contour closedness, and the default tolerance of the cleanup and
+// closedness tests.
+inline constexpr double kDefaultTolerance = 1e-6;
+
+}  // namespace vardel
