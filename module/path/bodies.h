@@ -1,0 +1,14 @@
+// Hand-written bodies of vardel.path functions, one topic file each; the
+// registration table in functions.cpp lists them in their order.
+#pragma once
+
+#include "module/bind/args.h"
+#include "module/bind/ref.h"
+
+namespace vardel::py {
+
+// flatten.cpp
+Ref path_flatten_to_points(Args& a);
+Ref path_linearize_geometry(Args& a);
+
+}  // namespace vardel::py
