@@ -22,17 +22,26 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // Calls fn(end point) for every piece of an Arc or Bezier row that starts at
-// `start`, cut at `step`. The linearizers refuse only a step that makes the
-// count unbounded, and that step comes from the caller's tolerance.
+// `start`, cut at `step`, under the same caps as the linearizers' lists: the
+// pieces become rows or points, so a count beyond them is refused. A refused
+// zero step is the caller's tolerance.
 template <class F>
 void for_each_piece_end(const CommandRow& row, Point3D start, double step, bool arc, F&& fn) {
-    std::vector<Segment3D> pieces;
+    const auto emit = [&](const Segment3D& s) { fn(Point3D{s.x1, s.y1, s.z1}); };
     try {
-        pieces = arc ? linearize_arc_row(row, start, step) : linearize_bezier_row(row, start, step);
+        if (arc) {
+            const ArcRowPlan plan = plan_arc_row(row, start, step);
+            if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, step, kMaxArcSegments);
+            for_each_planned_arc_piece(plan, emit);
+        } else {
+            const BezierRowPlan plan = plan_bezier_row(row, start, step);
+            if (plan.count > kMaxBezierSegments) refuse_bezier_row(plan, step, kMaxBezierSegments);
+            for_each_bezier_piece(plan.p0, plan.p1, plan.p2, plan.p3, plan.count,
+                                  [&](uint64_t, const Segment3D& s) { emit(s); });
+        }
     } catch (const ValueError&) {
         throw ValueError("tolerance must be positive");
     }
-    for (const Segment3D& s : pieces) fn(Point3D{s.x1, s.y1, s.z1});
 }
 
 CommandRow line_row(Point3D p) { return CommandRow{2.0, p.x, p.y, p.z, 0.0, 0.0, 0.0, 0.0}; }
