@@ -24,6 +24,12 @@ class CoreError(Exception):
         self.message = message
 
 
+def _env():
+    # The sanitizer run preloads its runtime into Python; the compiler and
+    # the driver are plain programs.
+    return {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+
+
 @functools.lru_cache(maxsize=None)
 def _tool():
     compiler = os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
@@ -33,7 +39,7 @@ def _tool():
     # The same floating-point rules as the module's build.
     subprocess.run([compiler, "-std=c++20", "-O1", "-ffp-contract=off", "-fno-fast-math",
                     "-I", ROOT, *[os.path.join(ROOT, s) for s in SOURCES], "-o", out],
-                   check=True, capture_output=True)
+                   check=True, capture_output=True, env=_env())
     return out
 
 
@@ -44,7 +50,8 @@ def run(op, rows, tolerance=None):
         pytest.skip("no C++ compiler or core sources to build the row driver")
     args = [tool, op] + ([] if tolerance is None else [repr(float(tolerance))])
     text = "".join(" ".join(repr(float(v)) for v in row) + "\n" for row in rows)
-    done = subprocess.run(args, input=text, capture_output=True, text=True, timeout=60)
+    done = subprocess.run(args, input=text, capture_output=True, text=True, timeout=60,
+                          env=_env())
     if done.returncode == 1 and done.stdout.startswith("error: "):
         kind, message = done.stdout[len("error: "):].rstrip("\n").split(": ", 1)
         raise CoreError(kind, message)

@@ -60,6 +60,42 @@ def test_simplify_polyline_splits_recursively_and_keeps_order():
     assert simplify.simplify_polyline(bump, 0.5) == [(0.0, 0.0), (1.0, 1.0), (3.0, 0.0)]
 
 
+def reference_dp(points, tolerance):
+    """The steps as written, one distance at a time, in Python floats."""
+    n = len(points)
+    if n <= 2:
+        return list(points)
+    keep = [i in (0, n - 1) for i in range(n)]
+    stack = [(0, n - 1)]
+    while stack:
+        s, e = stack.pop()
+        if e - s <= 1:
+            continue
+        (ax, ay), (bx, by) = points[s], points[e]
+        chx, chy = bx - ax, by - ay
+        l2 = chx * chx + chy * chy
+        best, best_d = s, 0.0
+        for i in range(s + 1, e):
+            dx, dy = points[i][0] - ax, points[i][1] - ay
+            d = dx * dx + dy * dy if l2 < 1e-12 else (dx * chy - dy * chx) ** 2 / l2
+            if d > best_d:
+                best, best_d = i, d
+        if tolerance * tolerance < best_d:
+            keep[best] = True
+            stack += [(s, best), (best, e)]
+    return [p for p, k in zip(points, keep) if k]
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_simplify_polyline_ties_go_to_the_first_maximum(seed):
+    # Points on a coarse grid have many exactly equal distances.
+    rng = np.random.default_rng(seed)
+    for n in (5, 9, 40, 300):
+        pts = [(float(x), float(y)) for x, y in rng.integers(-3, 4, (n, 2))]
+        for tolerance in (0.0, 0.5, 1.0, 2.5):
+            assert simplify.simplify_polyline(pts, tolerance) == reference_dp(pts, tolerance)
+
+
 def test_simplify_polyline_drops_z_and_accepts_point_forms():
     pts = [(0.0, 0.0, 5.0), [1.0, 0.05], np.array([2.0, 0.0, 9.0])]
     assert simplify.simplify_polyline(pts, 0.1) == [(0.0, 0.0), (2.0, 0.0)]

@@ -11,6 +11,19 @@ namespace {
 
 using Span = std::pair<size_t, size_t>;
 
+// A running first maximum: an index replaces it only with a strictly greater
+// value (a NaN never does).
+struct Lane {
+    size_t index;
+    double d;
+    void offer(size_t i, double value) {
+        if (value > d) {
+            index = i;
+            d = value;
+        }
+    }
+};
+
 // Splits every span on the stack until no point between its ends lies
 // farther than the tolerance from its chord, flagging the split points.
 // `at(i)` gives the (x, y) of element i.
@@ -26,28 +39,36 @@ void mark_kept(std::vector<Span>& stack, std::vector<uint8_t>& keep, double tole
         const double chx = b.x - a.x;
         const double chy = b.y - a.y;
         const double l2 = chx * chx + chy * chy;
-        size_t best = s;
-        double best_d = 0.0;
-        for (size_t i = s + 1; i < e; ++i) {
+        const auto distance = [&](size_t i) {
             const Point p = at(i);
             const double dx = p.x - a.x;
             const double dy = p.y - a.y;
-            double d;
-            if (l2 < 1e-12) {
-                d = dx * dx + dy * dy;
-            } else {
-                const double cross = dx * chy - dy * chx;
-                d = cross * cross / l2;
-            }
-            if (d > best_d) {
-                best = i;
-                best_d = d;
-            }
+            if (l2 < 1e-12) return dx * dx + dy * dy;
+            const double cross = dx * chy - dy * chx;
+            return cross * cross / l2;
+        };
+        // Four interleaved lanes each keep their own first maximum, so the
+        // scan is not one long chain of comparisons; the merge takes the
+        // largest value and, among equal ones, the lowest index: the first
+        // of equal maxima over the whole span.
+        Lane lanes[4] = {{s, 0.0}, {s, 0.0}, {s, 0.0}, {s, 0.0}};
+        size_t i = s + 1;
+        for (; i + 3 < e; i += 4) {
+            lanes[0].offer(i, distance(i));
+            lanes[1].offer(i + 1, distance(i + 1));
+            lanes[2].offer(i + 2, distance(i + 2));
+            lanes[3].offer(i + 3, distance(i + 3));
         }
-        if (tolerance_sq < best_d) {
-            keep[best] = 1;
-            stack.push_back({s, best});
-            stack.push_back({best, e});
+        for (; i < e; ++i) lanes[0].offer(i, distance(i));
+        Lane best = lanes[0];
+        for (size_t k = 1; k < 4; ++k) {
+            const Lane& l = lanes[k];
+            if (l.d > best.d || (l.d == best.d && best.d > 0.0 && l.index < best.index)) best = l;
+        }
+        if (tolerance_sq < best.d) {
+            keep[best.index] = 1;
+            stack.push_back({s, best.index});
+            stack.push_back({best.index, e});
         }
     }
 }

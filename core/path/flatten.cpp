@@ -109,6 +109,32 @@ bool append_bezier_pieces(Point3D start, Point3D end, Point offset, bool clockwi
     return true;
 }
 
+// The walk of flatten_to_points: calls fn(polyline) for each subpath's
+// points as soon as the subpath is complete. The buffer is reused, so fn may
+// move the points out.
+template <class F>
+void for_each_polyline(const CommandRows& rows, double tolerance, F&& fn) {
+    Polygon3D polyline;
+    Point3D current{};
+    for (const CommandRow& row : rows) {
+        const Command command = command_from_row_or_throw(row);
+        const auto append = [&](Point3D p) { polyline.push_back(p); };
+        std::visit(Overloaded{
+                       [&](const Move& m) {
+                           if (!polyline.empty()) fn(polyline);
+                           polyline.clear();
+                           polyline.push_back(m.end);
+                       },
+                       [&](const Line& l) { polyline.push_back(l.end); },
+                       [&](const Arc&) { for_each_piece_end(row, current, tolerance, true, append); },
+                       [&](const Bezier&) { for_each_piece_end(row, current, tolerance, false, append); },
+                   },
+                   command);
+        current = row_end(row);
+    }
+    if (!polyline.empty()) fn(polyline);
+}
+
 }  // namespace
 
 CommandRows linearize(const CommandRows& rows, double tolerance) {
@@ -132,36 +158,21 @@ CommandRows linearize(const CommandRows& rows, double tolerance) {
 
 std::vector<Polygon3D> flatten_to_points(const CommandRows& rows, double tolerance) {
     std::vector<Polygon3D> result;
-    Polygon3D polyline;
-    Point3D current{};
-    for (const CommandRow& row : rows) {
-        const Command command = command_from_row_or_throw(row);
-        const auto append = [&](Point3D p) { polyline.push_back(p); };
-        std::visit(Overloaded{
-                       [&](const Move& m) {
-                           if (!polyline.empty()) result.push_back(std::move(polyline));
-                           polyline = Polygon3D{m.end};
-                       },
-                       [&](const Line& l) { polyline.push_back(l.end); },
-                       [&](const Arc&) { for_each_piece_end(row, current, tolerance, true, append); },
-                       [&](const Bezier&) { for_each_piece_end(row, current, tolerance, false, append); },
-                   },
-                   command);
-        current = row_end(row);
-    }
-    if (!polyline.empty()) result.push_back(std::move(polyline));
+    for_each_polyline(rows, tolerance, [&](Polygon3D& polyline) { result.push_back(std::move(polyline)); });
     return result;
 }
 
 CommandRows linearize_geometry(const CommandRows& rows, double tolerance) {
     CommandRows out;
     if (rows.empty()) return out;
-    for (const Polygon3D& polyline : flatten_to_points(rows, 0.25 * tolerance)) {
+    // Each subpath is thinned as soon as it is complete, while its points
+    // are still in cache; only one subpath's points are held at a time.
+    for_each_polyline(rows, 0.25 * tolerance, [&](const Polygon3D& polyline) {
         const Polygon3D kept = simplify_polyline(polyline, tolerance);
-        if (kept.empty()) continue;
+        if (kept.empty()) return;
         out.push_back(move_row(kept[0]));
         for (size_t i = 1; i < kept.size(); ++i) out.push_back(line_row(kept[i]));
-    }
+    });
     return out;
 }
 
