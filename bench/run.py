@@ -218,14 +218,60 @@ def workloads():
     add("linearize_bezier_segment, tol 0.001", "shape.bezier.linearize_bezier_segment",
         lambda f: lambda: f(*q, 0.001), [])
 
+    # Area and length of a closed 10,000-row path, straight and mixed.
+    ring = star_polygon(rng, 10_000, radius=1000.0, jitter=0.05)
+    straight = command_rows(ring, mixed=False)
+    mixed = command_rows(ring, mixed=True)
+    g_straight, g_mixed = geometry_of(straight), geometry_of(mixed)
+    mixed_vertices = np.array(vardel.path.get_subpath_vertices_from_array(mixed, 0))
+    closed_ring = np.vstack([ring, ring[:1]])
+
+    def numpy_area_length(v):
+        d = np.diff(v, axis=0)
+        return numpy_shoelace(v), float(np.sum(np.hypot(d[:, 0], d[:, 1])))
+
+    add("Geometry area + distance, 10k lines", "Geometry.area",
+        lambda f: lambda: (g_straight.area(), g_straight.distance()),
+        [("shapely Polygon().area + .length, built per call",
+          (lambda: (lambda p: (p.area, p.length))(shapely.Polygon(ring))) if have_shapely else None),
+         ("numpy shoelace + hypot sum", lambda: numpy_area_length(closed_ring))])
+    add("Geometry area + distance, 10k mixed rows", "Geometry.area",
+        lambda f: lambda: (g_mixed.area(), g_mixed.distance()),
+        [("numpy on its flattened vertices (floor)", lambda: numpy_area_length(mixed_vertices))])
+
     # Linearizing a 10,000-row path of Lines, quarter arcs and Beziers.
-    mixed = mixed_path(10_000)
+    path_rows = mixed_path(10_000)
     add("linearize_geometry, 10k mixed rows", "path.linearize_geometry",
-        lambda f: lambda: f(mixed, 0.05),
-        [("numpy flattening + numpy Douglas-Peucker", lambda: numpy_linearize(mixed, 0.05, numpy_dp)),
+        lambda f: lambda: f(path_rows, 0.05),
+        [("numpy flattening + numpy Douglas-Peucker", lambda: numpy_linearize(path_rows, 0.05, numpy_dp)),
          ("numpy flattening + shapely simplify",
-          (lambda: numpy_linearize(mixed, 0.05, shapely_dp)) if have_shapely else None)])
+          (lambda: numpy_linearize(path_rows, 0.05, shapely_dp)) if have_shapely else None)])
     return items
+
+
+def command_rows(ring, mixed):
+    """A closed path through the ring's points: a Move, then Lines, or in
+    turn a Line, a half circle over the chord and a straight Bezier."""
+    rows = [[1.0, ring[0][0], ring[0][1], 0.0, 0.0, 0.0, 0.0, 0.0]]
+    points = list(ring[1:]) + [ring[0]]
+    for k, (x, y) in enumerate(points):
+        px, py = rows[-1][1], rows[-1][2]
+        kind = k % 3 if mixed else 0
+        if kind == 1:
+            rows.append([3.0, x, y, 0.0, (x - px) / 2, (y - py) / 2, 0.0, 0.0])
+        elif kind == 2:
+            rows.append([4.0, x, y, 0.0, px + (x - px) / 3, py + (y - py) / 3,
+                         px + 2 * (x - px) / 3, py + 2 * (y - py) / 3])
+        else:
+            rows.append([2.0, x, y, 0.0, 0.0, 0.0, 0.0, 0.0])
+    return rows
+
+
+def geometry_of(rows):
+    g = vardel.Geometry()
+    g.data = np.array(rows, dtype=np.float64)
+    return g
+
 
 
 def mixed_path(n_rows, per_subpath=100):

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/error.h"
+#include "core/path/command.h"
 #include "module/bind/numpy.h"
 
 namespace vardel::py {
@@ -273,15 +274,22 @@ PolygonList arrays_to_polygons(PyObject* obj) { return to_vector(obj, numpy_to_p
 
 std::vector<std::vector<double>> to_row_list(PyObject* obj) { return to_vector(obj, to_float_list); }
 
-static void fill_command_row(CommandRow& row, const double* values, size_t n) {
-    row.fill(0.0);
-    std::copy(values, values + std::min<size_t>(n, 8), row.begin());
-}
-
 CommandRows rows_to_commands(const std::vector<std::vector<double>>& rows) {
     CommandRows out(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) fill_command_row(out[r], rows[r].data(), rows[r].size());
+    for (size_t r = 0; r < rows.size(); ++r) out[r] = command_row_from_values(rows[r].data(), rows[r].size());
     return out;
+}
+
+CommandRow to_command_row(PyObject* obj) {
+    require_sequence(obj);
+    CommandRow row{};
+    size_t k = 0;
+    for_each_item(obj, [&](PyObject* value) {
+        const double v = to_f64(value);  // every value is converted, kept or not
+        if (k < row.size()) row[k] = v;
+        ++k;
+    });
+    return row;
 }
 
 CommandRows to_command_rows(PyObject* obj) {
@@ -300,17 +308,7 @@ CommandRows to_command_rows(PyObject* obj) {
     require_sequence(obj);
     CommandRows out;
     out.reserve(static_cast<size_t>(size_hint(obj)));
-    for_each_item(obj, [&](PyObject* item) {
-        require_sequence(item);
-        CommandRow& row = out.emplace_back();
-        row.fill(0.0);
-        size_t k = 0;
-        for_each_item(item, [&](PyObject* value) {
-            const double v = to_f64(value);
-            if (k < 8) row[k] = v;
-            ++k;
-        });
-    });
+    for_each_item(obj, [&](PyObject* item) { out.push_back(to_command_row(item)); });
     return out;
 }
 

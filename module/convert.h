@@ -106,6 +106,8 @@ PolygonList arrays_to_polygons(PyObject* obj);
 std::vector<std::vector<double>> to_row_list(PyObject* obj);
 // Rows padded with 0.0 or cut to eight columns.
 CommandRows rows_to_commands(const std::vector<std::vector<double>>& rows);
+// One row: a sequence (str refused) of floats, padded with 0.0 or cut to eight.
+CommandRow to_command_row(PyObject* obj);
 // A row list straight into command rows (the common case).
 CommandRows to_command_rows(PyObject* obj);
 // (row[0], row[1], row[2]); z 0.0 for a row of two values.

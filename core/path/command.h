@@ -1,6 +1,7 @@
 // The command row: its columns, type codes and decoding into a typed command.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -34,6 +35,13 @@ inline int32_t command_type_code(const CommandRow& row) noexcept { return satura
 // The clockwise flag of an arc row: set whenever it is not 0.0 (NaN is set).
 inline bool arc_is_clockwise(const CommandRow& row) noexcept { return row[COL_CW] != 0.0; }
 
+// A row from a list of values: the first eight in order, missing columns 0.0.
+inline CommandRow command_row_from_values(const double* values, size_t n) noexcept {
+    CommandRow row{};
+    for (size_t k = 0; k < n && k < row.size(); ++k) row[k] = values[k];
+    return row;
+}
+
 inline Point3D row_end(const CommandRow& row) noexcept { return {row[COL_X], row[COL_Y], row[COL_Z]}; }
 
 struct Move {
@@ -64,9 +72,33 @@ struct DecodedCommand {
 
 DecodedCommand command_from_row(const CommandRow& row);
 
+// The command of a row with a valid type code, else none. Inline and free of
+// the error text, since the row walkers decode every row they pass.
+inline std::optional<Command> command_of_row(const CommandRow& row) noexcept {
+    const Point3D end = row_end(row);
+    switch (command_type_code(row)) {
+        case 1:
+            return Move{end};
+        case 2:
+            return Line{end};
+        case 3:
+            return Arc{end, {row[COL_I], row[COL_J]}, arc_is_clockwise(row)};
+        case 4:
+            return Bezier{end, {row[COL_C1X], row[COL_C1Y]}, {row[COL_C2X], row[COL_C2Y]}};
+        default:
+            return std::nullopt;
+    }
+}
+
+// Throws the internal error 'invalid command: "<reason>"' for the row.
+[[noreturn]] void throw_invalid_command(const CommandRow& row);
+
 // For routines that walk rows: decodes or throws the internal error
 // 'invalid command: "<reason>"'.
-Command command_from_row_or_throw(const CommandRow& row);
+inline Command command_from_row_or_throw(const CommandRow& row) {
+    if (std::optional<Command> c = command_of_row(row)) return *c;
+    throw_invalid_command(row);
+}
 
 inline Point3D command_end(const Command& c) noexcept {
     return std::visit([](const auto& v) { return v.end; }, c);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/path/analysis.h"
 #include "core/path/command.h"
 #include "core/path/siphash.h"
 
@@ -36,6 +37,12 @@ void Geometry::sync_to_data() {
     pending_data.clear();
 }
 
+void Geometry::clear() {
+    data.clear();
+    pending_data.clear();
+    uniform_scalable = true;
+}
+
 void Geometry::extend(const Geometry& other) {
     if (&other == this) {
         // Inserting a vector's own range into it is undefined; extend with a copy.
@@ -53,15 +60,7 @@ void Geometry::extend(const Geometry& other) {
     uniform_scalable = uniform_scalable && other.uniform_scalable;
 }
 
-bool Geometry::is_closed(double tolerance) const {
-    if (data.size() < 2) return false;
-    const Command first = command_from_row_or_throw(data.front());
-    if (!std::holds_alternative<Move>(first)) return false;
-    const Point3D a = command_end(first);
-    const Point3D b = command_end(command_from_row_or_throw(data.back()));
-    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return tolerance * tolerance > dx * dx + dy * dy + dz * dz;
-}
+bool Geometry::is_closed(double tolerance) const { return is_path_closed(data, tolerance); }
 
 std::vector<Polygon3D> Geometry::segments() const {
     std::vector<Polygon3D> result;
@@ -82,6 +81,21 @@ std::vector<Polygon3D> Geometry::segments() const {
     }
     if (!current.empty()) result.push_back(std::move(current));
     return result;
+}
+
+Geometry from_points(const Polygon3D& points, bool close) {
+    Geometry g;
+    if (points.empty()) return g;
+    g.data.reserve(points.size() + 1);
+    g.move_to(points[0].x, points[0].y, points[0].z);
+    g.sync_to_data();
+    for (size_t k = 1; k < points.size(); ++k) {
+        g.line_to(points[k].x, points[k].y, points[k].z);
+        g.sync_to_data();
+    }
+    if (close && points.size() >= 3) g.close_path();
+    g.sync_to_data();
+    return g;
 }
 
 bool rows_eq(const CommandRows& a, const CommandRows& b) noexcept {

@@ -141,6 +141,13 @@ IntPolygon to_clipper_points(std::span<const Point> points, double scale) {
     return out;
 }
 
+Polygon from_clipper_points(std::span<const IntPoint> points, double scale) {
+    Polygon out;
+    out.reserve(points.size());
+    for (const IntPoint& p : points) out.push_back({static_cast<double>(p.x) / scale, static_cast<double>(p.y) / scale});
+    return out;
+}
+
 PolygonList get_polygons_union(const PolygonList& polygons) {
     if (polygons.empty()) return {};
     c2::Paths64 paths;

@@ -20,6 +20,9 @@ IntPolygonList polygons_to_clipper_paths(const PolygonList& polygons);
 // Each coordinate times `scale`, truncated toward zero (saturating, NaN to 0).
 IntPolygon to_clipper_points(std::span<const Point> points, double scale);
 
+// Each integer coordinate divided by `scale`.
+Polygon from_clipper_points(std::span<const IntPoint> points, double scale);
+
 // Union of every polygon of the list (NonZero fill); paths below 3 points dropped.
 PolygonList get_polygons_union(const PolygonList& polygons);
 

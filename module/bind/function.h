@@ -22,7 +22,9 @@ using FunctionTable = std::vector<PyMethodDef>;
 PyObject* invoke(const Signature& sig, Body body, PyObject* self, PyObject* const* args,
                  Py_ssize_t nargs, PyObject* kwnames) noexcept;
 
-template <Body B>
+// One signature per body. Two Python names bound to an identical body (the
+// same `call<...>` line) tell their entries apart by a distinct Tag.
+template <Body B, int Tag = 0>
 struct Callable {
     static inline Signature sig;
     static PyObject* entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
@@ -42,9 +44,9 @@ PyCFunction as_cfunction(F f) {
 }
 
 // A module-level function.
-template <Body B>
+template <Body B, int Tag = 0>
 PyMethodDef def(std::string_view text_signature) {
-    return make_method_def(Callable<B>::sig, text_signature, {}, as_cfunction(&Callable<B>::entry),
+    return make_method_def(Callable<B, Tag>::sig, text_signature, {}, as_cfunction(&Callable<B, Tag>::entry),
                            METH_FASTCALL | METH_KEYWORDS | METH_STATIC);
 }
 

@@ -11,4 +11,7 @@ namespace vardel::py {
 Ref path_flatten_to_points(Args& a);
 Ref path_linearize_geometry(Args& a);
 
+// measure.cpp
+Ref path_extract_overcut_rows(Args& a);
+
 }  // namespace vardel::py

@@ -5,6 +5,7 @@
 #include "core/shape/line.h"
 #include "core/shape/polygon.h"
 #include "core/shape/polygon_ops.h"
+#include "module/bind/call.h"
 #include "module/bind/function.h"
 #include "module/convert.h"
 #include "module/shape/tables.h"
@@ -14,6 +15,7 @@ namespace vardel::py {
 namespace {
 
 Ref py_edge(const Edge& e) { return py_tuple(py_point(e.start), py_point(e.end)); }
+Ref py_edges(const std::vector<Edge>& edges) { return py_list(edges, py_edge); }
 
 // Turns of one sign only; near-zero turns (collinear runs) do not count.
 bool polygon_is_convex(const Polygon& p) {
@@ -77,56 +79,14 @@ static Ref translate_polygons(Args& a) {
     return py_polygon_list(vardel::translate_polygons(polygons, dx, dy));
 }
 
-static Ref point_line_distance(Args& a) {
-    auto point = a.get(0, to_point);
-    auto start = a.get(1, to_point);
-    auto end = a.get(2, to_point);
-    return py_float(vardel::get_point_line_distance(point, start, end));
-}
-
-static Ref get_polygon_area(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    return py_float(vardel::get_polygon_signed_area(polygon));
-}
-
-static Ref get_polygon_signed_area(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    return py_float(vardel::get_polygon_signed_area(polygon));
-}
-
-static Ref get_polygon_perimeter(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    return py_float(vardel::get_polygon_perimeter(polygon));
-}
-
-static Ref get_polygon_bounds(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    return py_rect(vardel::get_polygon_bounds(polygon));
-}
-
 static Ref get_polygon_group_bounds(Args& a) {
     auto polygons = extract_polygons(a.raw(0));
     return py_rect(vardel::get_polygon_group_bounds(polygons));
 }
 
-static Ref get_polygon_centroid(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    return py_point(vardel::get_polygon_centroid(polygon));
-}
-
 static Ref is_polygon_convex(Args& a) {
     auto polygon = a.get(0, to_point_list);
     return py_bool(polygon_is_convex(polygon));
-}
-
-static Ref get_polygon_convex_hull(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    return py_points(vardel::get_polygon_convex_hull(polygon));
-}
-
-static Ref get_polygon_edges(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    return py_list(vardel::get_polygon_edges(polygon), py_edge);
 }
 
 static Ref is_point_inside_polygon(Args& a) {
@@ -135,41 +95,9 @@ static Ref is_point_inside_polygon(Args& a) {
     return py_bool(vardel::is_point_inside_polygon(point.x, point.y, polygon));
 }
 
-static Ref offset_polygon(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    auto offset = a.get(1, to_f64);
-    return py_polygon_list(vardel::offset_polygon(polygon, offset));
-}
-
 static Ref get_polygons_union(Args& a) {
     auto polygons = extract_polygons(a.raw(0));
     return py_polygon_list(vardel::get_polygons_union(polygons));
-}
-
-static Ref get_polygons_intersection(Args& a) {
-    auto poly1 = a.get(0, to_point_list);
-    auto poly2 = a.get(1, to_point_list);
-    return py_polygon_list(vardel::get_polygons_intersection(poly1, poly2));
-}
-
-static Ref get_polygons_difference(Args& a) {
-    auto poly1 = a.get(0, to_point_list);
-    auto poly2 = a.get(1, to_point_list);
-    return py_polygon_list(vardel::get_polygons_difference(poly1, poly2));
-}
-
-static Ref polygons_intersect(Args& a) {
-    auto p1 = a.get(0, to_point_list);
-    auto p2 = a.get(1, to_point_list);
-    auto min_area = a.get(2, to_f64);
-    return py_bool(vardel::polygons_intersect(p1, p2, min_area));
-}
-
-static Ref flip_polygon(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    auto flip_h = a.get(1, to_bool);
-    auto flip_v = a.get(2, to_bool);
-    return py_points(vardel::flip_polygon(polygon, flip_h, flip_v));
 }
 
 static Ref flip_polygons(Args& a) {
@@ -179,30 +107,10 @@ static Ref flip_polygons(Args& a) {
     return py_polygon_list(vardel::flip_polygons(polygons, flip_h, flip_v));
 }
 
-static Ref rotate_polygon(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    auto angle = a.get(1, to_f64);
-    return py_points(vardel::rotate_polygon(polygon, angle));
-}
-
 static Ref rotate_polygons(Args& a) {
     auto angle = a.get(1, to_f64);
     auto polygons = extract_polygons(a.raw(0));
     return py_polygon_list(vardel::rotate_polygons(polygons, angle));
-}
-
-static Ref scale_polygon(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    auto scale = a.get(1, to_f64);
-    auto scale_y = a.get_opt(2, to_f64);
-    return py_points(vardel::scale_polygon(polygon, scale, scale_y));
-}
-
-static Ref translate_polygon(Args& a) {
-    auto polygon = a.get(0, to_point_list);
-    auto dx = a.get(1, to_f64);
-    auto dy = a.get(2, to_f64);
-    return py_points(vardel::translate_polygon(polygon, dx, dy));
 }
 
 FunctionTable& polygon_list_functions() {
@@ -212,28 +120,36 @@ FunctionTable& polygon_list_functions() {
         def<normalize_polygons>("normalize_polygons(polygons)"),
         def<translate_bounds>("translate_bounds(bounds, dx, dy)"),
         def<translate_polygons>("translate_polygons(polygons, dx, dy)"),
-        def<point_line_distance>("point_line_distance(point, line_start, line_end)"),
-        def<get_polygon_area>("get_polygon_area(polygon)"),
-        def<get_polygon_signed_area>("get_polygon_signed_area(polygon)"),
-        def<get_polygon_perimeter>("get_polygon_perimeter(polygon)"),
-        def<get_polygon_bounds>("get_polygon_bounds(polygon)"),
+        def<call<&vardel::get_point_line_distance, py_float, to_point, to_point, to_point>, 1>(
+            "point_line_distance(point, line_start, line_end)"),
+        def<call<&vardel::get_polygon_signed_area, py_float, to_point_list>>("get_polygon_area(polygon)"),
+        def<call<&vardel::get_polygon_signed_area, py_float, to_point_list>, 1>(
+            "get_polygon_signed_area(polygon)"),
+        def<call<&vardel::get_polygon_perimeter, py_float, to_point_list>>("get_polygon_perimeter(polygon)"),
+        def<call<&vardel::get_polygon_bounds, py_rect, to_point_list>>("get_polygon_bounds(polygon)"),
         def<get_polygon_group_bounds>("get_polygon_group_bounds(polygons)"),
-        def<get_polygon_centroid>("get_polygon_centroid(polygon)"),
+        def<call<&vardel::get_polygon_centroid, py_point, to_point_list>>("get_polygon_centroid(polygon)"),
         def<is_polygon_convex>("is_polygon_convex(polygon)"),
-        def<get_polygon_convex_hull>("get_polygon_convex_hull(polygon)"),
-        def<get_polygon_edges>("get_polygon_edges(polygon)"),
+        def<call<&vardel::get_polygon_convex_hull, py_points, to_point_list>>("get_polygon_convex_hull(polygon)"),
+        def<call<&vardel::get_polygon_edges, py_edges, to_point_list>>("get_polygon_edges(polygon)"),
         def<is_point_inside_polygon>("is_point_inside_polygon(point, polygon)"),
-        def<offset_polygon>("offset_polygon(polygon, offset)"),
+        def<call<&vardel::offset_polygon, py_polygon_list, to_point_list, to_f64>>("offset_polygon(polygon, offset)"),
         def<get_polygons_union>("get_polygons_union(polygons)"),
-        def<get_polygons_intersection>("get_polygons_intersection(poly1, poly2)"),
-        def<get_polygons_difference>("get_polygons_difference(poly1, poly2)"),
-        def<polygons_intersect>("polygons_intersect(p1, p2, min_area=0.0)"),
-        def<flip_polygon>("flip_polygon(polygon, flip_h, flip_v)"),
+        def<call<&vardel::get_polygons_intersection, py_polygon_list, to_point_list, to_point_list>>(
+            "get_polygons_intersection(poly1, poly2)"),
+        def<call<&vardel::get_polygons_difference, py_polygon_list, to_point_list, to_point_list>>(
+            "get_polygons_difference(poly1, poly2)"),
+        def<call<&vardel::polygons_intersect, py_bool, to_point_list, to_point_list, to_f64>>(
+            "polygons_intersect(p1, p2, min_area=0.0)"),
+        def<call<&vardel::flip_polygon, py_points, to_point_list, to_bool, to_bool>>(
+            "flip_polygon(polygon, flip_h, flip_v)"),
         def<flip_polygons>("flip_polygons(polygons, flip_h, flip_v)"),
-        def<rotate_polygon>("rotate_polygon(polygon, angle)"),
+        def<call<&vardel::rotate_polygon, py_points, to_point_list, to_f64>>("rotate_polygon(polygon, angle)"),
         def<rotate_polygons>("rotate_polygons(polygons, angle)"),
-        def<scale_polygon>("scale_polygon(polygon, scale, scale_y=None)"),
-        def<translate_polygon>("translate_polygon(polygon, dx, dy)"),
+        def<call<&vardel::scale_polygon, py_points, to_point_list, to_f64, opt<to_f64>>>(
+            "scale_polygon(polygon, scale, scale_y=None)"),
+        def<call<&vardel::translate_polygon, py_points, to_point_list, to_f64, to_f64>>(
+            "translate_polygon(polygon, dx, dy)"),
     };
     return table;
 }

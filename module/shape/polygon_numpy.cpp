@@ -8,6 +8,7 @@
 
 #include "core/shape/polygon.h"
 #include "core/shape/polygon_ops.h"
+#include "module/bind/call.h"
 #include "module/bind/function.h"
 #include "module/bind/numpy.h"
 #include "module/convert.h"
@@ -54,21 +55,6 @@ Polygon to_clipper_input(PyObject* obj) {
 }
 
 }  // namespace
-
-static Ref polygon_area_numpy(Args& a) {
-    const Polygon polygon = a.get(0, numpy_to_points);
-    return py_float(get_polygon_signed_area(polygon));
-}
-
-static Ref polygon_bounds_numpy(Args& a) {
-    const Polygon polygon = a.get(0, numpy_to_points);
-    return py_rect(get_polygon_bounds(polygon));
-}
-
-static Ref polygon_perimeter_numpy(Args& a) {
-    const Polygon polygon = a.get(0, numpy_to_points);
-    return py_float(get_polygon_perimeter(polygon));
-}
 
 static Ref polygon_group_bounds_numpy(Args& a) {
     const auto arrays = a.get(0, to_point_arrays);
@@ -154,9 +140,9 @@ static Ref to_clipper_numpy(Args& a) {
 
 FunctionTable& polygon_numpy_functions() {
     static FunctionTable table = {
-        def<polygon_area_numpy>("polygon_area_numpy(polygon)"),
-        def<polygon_bounds_numpy>("polygon_bounds_numpy(polygon)"),
-        def<polygon_perimeter_numpy>("polygon_perimeter_numpy(polygon)"),
+        def<call<&vardel::get_polygon_signed_area, py_float, numpy_to_points>>("polygon_area_numpy(polygon)"),
+        def<call<&vardel::get_polygon_bounds, py_rect, numpy_to_points>>("polygon_bounds_numpy(polygon)"),
+        def<call<&vardel::get_polygon_perimeter, py_float, numpy_to_points>>("polygon_perimeter_numpy(polygon)"),
         def<polygon_group_bounds_numpy>("polygon_group_bounds_numpy(polygons)"),
         def<flip_polygon_numpy>("flip_polygon_numpy(polygon, flip_h, flip_v)"),
         def<flip_polygons_numpy>("flip_polygons_numpy(polygons, flip_h, flip_v)"),

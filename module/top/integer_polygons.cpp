@@ -1,6 +1,6 @@
 // vardel.to_clipper and vardel.from_clipper: polygons to and from scaled
 // integer coordinates.
-#include "core/numeric.h"
+#include "core/shape/polygon_ops.h"
 #include "module/convert.h"
 #include "module/top/integer_polygons.h"
 
@@ -15,9 +15,7 @@ static double scale_value(PyObject* obj) {
 Ref to_clipper(Args& a) {
     const double scale = a.get(1, scale_value);
     const Polygon polygon = extract_polygon(a.raw(0));  // its errors carry no prefix
-    return py_list(polygon, [scale](const Point& p) {
-        return py_int_point({to_scaled_trunc(p.x, scale), to_scaled_trunc(p.y, scale)});
-    });
+    return py_int_points(to_clipper_points(polygon, scale));
 }
 
 static IntPolygon int_polygon_arg(PyObject* obj) {
@@ -28,9 +26,7 @@ static IntPolygon int_polygon_arg(PyObject* obj) {
 Ref from_clipper(Args& a) {
     const IntPolygon polygon = a.get(0, int_polygon_arg);
     const double scale = a.get(1, scale_value);
-    return py_list(polygon, [scale](const IntPoint& p) {
-        return py_point({static_cast<double>(p.x) / scale, static_cast<double>(p.y) / scale});
-    });
+    return py_points(from_clipper_points(polygon, scale));
 }
 
 }  // namespace vardel::py

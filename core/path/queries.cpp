@@ -1,0 +1,186 @@
+#include "core/path/queries.h"
+
+#include <cmath>
+#include <limits>
+#include <variant>
+
+#include "core/error.h"
+#include "core/path/analysis.h"
+#include "core/path/command.h"
+#include "core/shape/arc.h"
+#include "core/shape/bezier.h"
+#include "core/shape/line.h"
+#include "core/shape/sweep.h"
+
+namespace vardel {
+
+namespace {
+
+void widen(Rect& r, double x, double y) {
+    r.min_x = std::fmin(r.min_x, x);
+    r.min_y = std::fmin(r.min_y, y);
+    r.max_x = std::fmax(r.max_x, x);
+    r.max_y = std::fmax(r.max_y, y);
+}
+
+// One axis of one cubic (b, c, d, e): [lo, hi] from its ends, widened at
+// the derivative's roots strictly inside (0, 1).
+void axis_extent(double b, double c, double d, double e, double& lo, double& hi) {
+    lo = std::fmin(b, e);
+    hi = std::fmax(b, e);
+    const double A = 3.0 * (((3.0 * c - b) - 3.0 * d) + e);
+    const double B = 6.0 * ((b - 2.0 * c) + d);
+    const double C = 3.0 * (c - b);
+    const auto at_root = [&](double r) {
+        if (!(r > 0.0 && r < 1.0)) return;
+        const double v = cubic_at(b, c, d, e, r);
+        lo = std::fmin(lo, v);
+        hi = std::fmax(hi, v);
+    };
+    if (std::fabs(A) > 1e-9) {
+        const double disc = B * B - 4.0 * A * C;
+        if (disc >= 0.0) {
+            const double sq = std::sqrt(disc);
+            at_root((-B - sq) / (2.0 * A));
+            at_root((-B + sq) / (2.0 * A));
+        }
+    } else if (std::fabs(B) > 1e-9) {
+        at_root(-C / B);
+    }
+}
+
+}  // namespace
+
+Rect get_bounding_rect(const CommandRows& rows) {
+    if (rows.empty()) return Rect{};
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Rect r{inf, inf, -inf, -inf};
+    for (const CommandRow& row : rows) {
+        const Point3D e = command_end(command_from_row_or_throw(row));
+        widen(r, e.x, e.y);
+    }
+    // Every row is valid from here on: the later walks read the columns.
+    Point3D start{};
+    for (const CommandRow& row : rows) {
+        const Point3D end = row_end(row);
+        if (command_type_code(row) == 3) {
+            const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y},
+                                            Point{row[COL_I], row[COL_J]}, arc_is_clockwise(row));
+            widen(r, box.min_x, box.min_y);
+            widen(r, box.max_x, box.max_y);
+        }
+        start = end;
+    }
+    start = Point3D{};
+    for (const CommandRow& row : rows) {
+        const Point3D end = row_end(row);
+        if (command_type_code(row) == 4) {
+            double lo, hi;
+            axis_extent(start.x, row[COL_C1X], row[COL_C2X], end.x, lo, hi);
+            r.min_x = std::fmin(r.min_x, lo);
+            r.max_x = std::fmax(r.max_x, hi);
+            axis_extent(start.y, row[COL_C1Y], row[COL_C2Y], end.y, lo, hi);
+            r.min_y = std::fmin(r.min_y, lo);
+            r.max_y = std::fmax(r.max_y, hi);
+        }
+        start = end;
+    }
+    return r;
+}
+
+AxisBounds bezier_axis_bounds(std::span<const double> p0, std::span<const double> c1, std::span<const double> c2,
+                              std::span<const double> p3) {
+    AxisBounds out;
+    const size_t n = std::min(p0.size(), p3.size());
+    out.minima.resize(n);
+    out.maxima.resize(n);
+    for (size_t k = 0; k < p0.size(); ++k) {
+        if (k >= c1.size()) throw_index_out_of_bounds(c1.size(), k);
+        if (k >= c2.size()) throw_index_out_of_bounds(c2.size(), k);
+        if (k >= p3.size()) throw_index_out_of_bounds(p3.size(), k);
+        axis_extent(p0[k], c1[k], c2[k], p3[k], out.minima[k], out.maxima[k]);
+    }
+    return out;
+}
+
+double get_total_distance(const CommandRows& rows) {
+    double total = 0.0;
+    Point3D start{};
+    for (const CommandRow& row : rows) {
+        const Command cmd = command_from_row_or_throw(row);
+        const Point3D end = command_end(cmd);
+        if (const Arc* arc = std::get_if<Arc>(&cmd)) {
+            // The linearizer rule without its full-circle case: an arc back
+            // to its start angle travels (nearly) nothing here.
+            const double r = std::hypot(arc->center_offset.x, arc->center_offset.y);
+            if (r > 1e-9) {
+                const ArcFrame f = arc_frame(start, end, arc->center_offset);
+                total += std::fabs(r * linearizer_sweep(f.a0, f.a1, arc->clockwise));
+            }
+        } else {
+            total += command_length(cmd, row, start);
+        }
+        start = end;
+    }
+    return total;
+}
+
+std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, double x, double y) {
+    double best = std::numeric_limits<double>::infinity();
+    std::optional<PathClosestPoint> result;
+    Point3D start{};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CommandRow& row = rows[i];
+        const Command cmd = command_from_row_or_throw(row);
+        const Point3D end = command_end(cmd);
+        std::optional<ClosestPoint> c;
+        if (std::holds_alternative<Line>(cmd)) {
+            c = get_line_segment_closest_point(Point{start.x, start.y}, Point{end.x, end.y}, Point{x, y});
+        } else if (std::holds_alternative<Arc>(cmd)) {
+            c = get_arc_closest_point(row, start, x, y);
+        } else if (std::holds_alternative<Bezier>(cmd)) {
+            c = get_bezier_closest_point(row, start, x, y);
+        }
+        if (c && c->distance_sq < best) {
+            best = c->distance_sq;
+            result = PathClosestPoint{i, c->t, c->point};
+        }
+        start = end;
+    }
+    return result;
+}
+
+std::optional<CommandRows> extract_overcut_rows(const CommandRows& rows, double max_length) {
+    if (rows.size() < 2 || max_length <= 0.0) return std::nullopt;
+    Point3D start = command_end(command_from_row_or_throw(rows[0]));
+    CommandRows collected;
+    double length = 0.0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const CommandRow& row = rows[i];
+        const Command cmd = command_from_row_or_throw(row);
+        const Point3D end = command_end(cmd);
+        const double L = command_length(cmd, row, start);
+        if (!(L < 1e-9)) {
+            if (length + L <= max_length + 1e-9) {
+                collected.push_back(row);
+                length += L;
+            } else {
+                const double rem = max_length - length;
+                if (rem <= 1e-9) break;
+                // A Move has no part to cut and ends the walk.
+                if (const std::optional<CommandRow> cut = partial_segment_from_row(row, start, rem / L))
+                    collected.push_back(*cut);
+                break;
+            }
+        }
+        start = end;
+    }
+    if (collected.empty()) return std::nullopt;
+    return collected;
+}
+
+Rect geometry_rect(const Geometry& g) { return g.data.empty() ? Rect{} : get_bounding_rect(g.data); }
+
+double geometry_distance(const Geometry& g) { return g.data.empty() ? 0.0 : get_total_distance(g.data); }
+
+}  // namespace vardel

@@ -1,0 +1,57 @@
+// Queries on command arrays: the bounding rect, the distance travelled, the
+// point of the path nearest to a given point, and the overcut rows (the path
+// continued after its first row up to a length). Each walks the rows with a
+// start point that is the previous row's end (the origin for row 0) and
+// throws the internal error "invalid command" at a row it cannot decode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/path/geometry.h"
+#include "core/types.h"
+
+namespace vardel {
+
+// Bounds of the row end points (not the origin row 0 starts from), widened
+// by the exact bounds of every arc and Bezier. (0, 0, 0, 0) for no rows.
+Rect get_bounding_rect(const CommandRows& rows);
+
+struct AxisBounds {
+    std::vector<double> minima;
+    std::vector<double> maxima;
+};
+
+// Per element k, the range of one axis of the cubic (p0[k], c1[k], c2[k],
+// p3[k]): its ends widened by its values where the derivative vanishes
+// strictly inside (0, 1). Throws the internal index-out-of-bounds error when
+// a control or end list is shorter than p0.
+AxisBounds bezier_axis_bounds(std::span<const double> p0, std::span<const double> c1, std::span<const double> c2,
+                              std::span<const double> p3);
+
+// Sum of the row lengths: Moves count as travel, an arc whose end angle
+// equals its start angle adds (nearly) nothing, Beziers are flattened.
+double get_total_distance(const CommandRows& rows);
+
+struct PathClosestPoint {
+    uint64_t row_index = 0;
+    double t = 0.0;
+    Point point;
+};
+
+// The nearest point over the drawing rows; of equally near rows the first
+// wins. None when no row draws.
+std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, double x, double y);
+
+// The rows after row 0 up to max_length of travel, the last one cut to fit
+// (a Move that does not fit ends the walk instead). None for fewer than 2
+// rows, a max_length <= 0, or nothing collected.
+std::optional<CommandRows> extract_overcut_rows(const CommandRows& rows, double max_length);
+
+// The record's entries: of its committed rows only.
+Rect geometry_rect(const Geometry& g);
+double geometry_distance(const Geometry& g);
+
+}  // namespace vardel
