@@ -238,6 +238,14 @@ def workloads():
     add("Geometry area + distance, 10k mixed rows", "Geometry.area",
         lambda f: lambda: (g_mixed.area(), g_mixed.distance()),
         [("numpy on its flattened vertices (floor)", lambda: numpy_area_length(mixed_vertices))])
+
+    # Linearizing a 10,000-row path of Lines, quarter arcs and Beziers.
+    path_rows = mixed_path(10_000)
+    add("linearize_geometry, 10k mixed rows", "path.linearize_geometry",
+        lambda f: lambda: f(path_rows, 0.05),
+        [("numpy flattening + numpy Douglas-Peucker", lambda: numpy_linearize(path_rows, 0.05, numpy_dp)),
+         ("numpy flattening + shapely simplify",
+          (lambda: numpy_linearize(path_rows, 0.05, shapely_dp)) if have_shapely else None)])
     return items
 
 
@@ -263,6 +271,112 @@ def geometry_of(rows):
     g = vardel.Geometry()
     g.data = np.array(rows, dtype=np.float64)
     return g
+
+
+
+def mixed_path(n_rows, per_subpath=100):
+    """Rows stepping right: a Line, a quarter arc (centre above the start), a
+    Bezier, again; a new subpath every `per_subpath` rows."""
+    rows = []
+    x = y = 0.0
+    for i in range(n_rows):
+        if i % per_subpath == 0:
+            x, y = 0.0, 5.0 * (i // per_subpath)
+            rows.append([1.0, x, y, 0.0, 0.0, 0.0, 0.0, 0.0])
+            continue
+        kind = i % 3
+        if kind == 0:
+            rows.append([2.0, x + 1.0, y, 0.0, 0.0, 0.0, 0.0, 0.0])
+            x += 1.0
+        elif kind == 1:
+            rows.append([3.0, x + 1.0, y + 1.0, 0.0, 0.0, 1.0, 0.0, 0.0])
+            x, y = x + 1.0, y + 1.0
+        else:
+            rows.append([4.0, x + 1.0, y - 1.0, 0.0, x + 0.3, y + 0.5, x + 0.7, y - 1.5])
+            x, y = x + 1.0, y - 1.0
+    return rows
+
+
+def numpy_flatten(rows, step):
+    """Point arrays per subpath, curves cut as vardel cuts them (arcs by the
+    mean radius, Beziers by their control polygon), one NumPy call per row."""
+    out, current, pts = [], np.zeros(3), []
+    for r in rows:
+        kind, end = r[0], np.array(r[1:4])
+        if kind == 1.0:
+            if pts:
+                out.append(np.vstack(pts))
+            pts = [end[None, :]]
+        elif kind == 2.0:
+            pts.append(end[None, :])
+        elif kind == 3.0:
+            c = current[:2] + r[4:6]
+            r0, r1 = math.hypot(*(current[:2] - c)), math.hypot(*(end[:2] - c))
+            a0 = math.atan2(current[1] - c[1], current[0] - c[0])
+            sweep = math.atan2(end[1] - c[1], end[0] - c[0]) - a0
+            if r[6] != 0.0 and sweep > 1e-9:
+                sweep -= 2 * math.pi
+            elif r[6] == 0.0 and sweep < -1e-9:
+                sweep += 2 * math.pi
+            n = max(2, math.ceil(abs(sweep) * (r0 + r1) * 0.5 / step))
+            t = np.arange(1, n + 1) / n
+            rad = r0 + (r1 - r0) * t
+            ang = a0 + sweep * t
+            pts.append(np.column_stack([c[0] + np.cos(ang) * rad, c[1] + np.sin(ang) * rad,
+                                        current[2] + (end[2] - current[2]) * t]))
+        else:
+            ctrl = np.array([current[:2], r[4:6], r[6:8], end[:2]])
+            length = np.hypot(*np.diff(ctrl, axis=0).T).sum()
+            n = max(2, math.ceil(length / step))
+            t = (np.arange(1, n + 1) / n)[:, None]
+            u = 1.0 - t
+            p = u**3 * ctrl[0] + 3 * u * u * t * ctrl[1] + 3 * u * t * t * ctrl[2] + t**3 * ctrl[3]
+            pts.append(np.column_stack([p, np.zeros(n)]))
+        current = end
+    if pts:
+        out.append(np.vstack(pts))
+    return out
+
+
+def numpy_dp(pts, tolerance):
+    """Douglas-Peucker on an explicit stack, each span's distances in one call."""
+    keep = np.zeros(len(pts), dtype=bool)
+    keep[0] = keep[-1] = True
+    xy = pts[:, :2]
+    stack = [(0, len(pts) - 1)]
+    while stack:
+        s, e = stack.pop()
+        if e - s <= 1:
+            continue
+        a, ch = xy[s], xy[e] - xy[s]
+        l2 = ch @ ch
+        d = xy[s + 1:e] - a
+        dist = (d * d).sum(axis=1) if l2 < 1e-12 else (d[:, 0] * ch[1] - d[:, 1] * ch[0]) ** 2 / l2
+        i = int(np.argmax(dist))
+        if dist[i] > tolerance * tolerance:
+            keep[s + 1 + i] = True
+            stack += [(s, s + 1 + i), (s + 1 + i, e)]
+    return pts[keep]
+
+
+def shapely_dp(pts, tolerance):
+    if len(pts) < 2:
+        return pts
+    return shapely.get_coordinates(
+        shapely.simplify(shapely.linestrings(pts), tolerance, preserve_topology=False), include_z=True)
+
+
+def numpy_linearize(rows, tolerance, simplify):
+    """Move + Line rows of each thinned subpath, as an (n, 8) array."""
+    parts = []
+    for pts in numpy_flatten(rows, 0.25 * tolerance):
+        kept = simplify(pts, tolerance)
+        block = np.zeros((len(kept), 8))
+        block[:, 0] = 2.0
+        block[0, 0] = 1.0
+        block[:, 1:4] = kept
+        parts.append(block)
+    return np.vstack(parts) if parts else np.zeros((0, 8))
 
 
 # Timing -----------------------------------------------------------------------

@@ -339,6 +339,8 @@ Ref py_float_list(const std::vector<double>& values) { return py_list(values, py
 
 Ref py_points(const Polygon& points) { return py_list(points, py_point); }
 Ref py_polygon_list(const PolygonList& polygons) { return py_list(polygons, py_points); }
+Ref py_points3(const Polygon3D& points) { return py_list(points, py_point3); }
+Ref py_polylines3(const std::vector<Polygon3D>& polylines) { return py_list(polylines, py_points3); }
 Ref py_int_points(const IntPolygon& points) { return py_list(points, py_int_point); }
 Ref py_int_polygons(const IntPolygonList& polygons) { return py_list(polygons, py_int_points); }
 

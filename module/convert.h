@@ -145,6 +145,8 @@ Ref py_list(const V& values, F&& fn) {
 Ref py_float_list(const std::vector<double>& values);
 Ref py_points(const Polygon& points);                // [(x, y), ...]
 Ref py_polygon_list(const PolygonList& polygons);    // [[(x, y), ...], ...]
+Ref py_points3(const Polygon3D& points);             // [(x, y, z), ...]
+Ref py_polylines3(const std::vector<Polygon3D>& polylines);  // [[(x, y, z), ...], ...]
 Ref py_int_points(const IntPolygon& points);         // [(x, y), ...] of ints
 Ref py_int_polygons(const IntPolygonList& polygons);
 Ref py_closest_point(const ClosestPoint& c);         // (t, (x, y), distance_sq)

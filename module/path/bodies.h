@@ -7,6 +7,10 @@
 
 namespace vardel::py {
 
+// flatten.cpp
+Ref path_flatten_to_points(Args& a);
+Ref path_linearize_geometry(Args& a);
+
 // measure.cpp
 Ref path_extract_overcut_rows(Args& a);
 

@@ -1,5 +1,6 @@
 // vardel.path functions on command arrays.
 #include "core/path/analysis.h"
+#include "core/path/flatten.h"
 #include "core/path/queries.h"
 #include "module/bind/call.h"
 #include "module/convert.h"
@@ -11,6 +12,10 @@ namespace vardel::py {
 
 FunctionTable& path_functions() {
     static FunctionTable table = {
+        def<path_flatten_to_points>("flatten_to_points(data, tolerance)"),
+        def<path_linearize_geometry>("linearize_geometry(data, tolerance)"),
+        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3, to_point3, to_point, to_bool>>(
+            "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
         def<call<&vardel::get_bounding_rect, py_rect, to_command_rows>>("get_bounding_rect_from_array(data)"),
         def<call<&vardel::get_total_distance, py_float, to_command_rows>>("get_total_distance_from_array(data)"),
         def<path_extract_overcut_rows>("extract_overcut_rows(data, max_length)"),

@@ -1,0 +1,45 @@
+// Turning the curves of a command array into straight pieces, or arcs into
+// cubic Beziers.
+//
+// The walks decode every row and stop with the internal error "invalid
+// command" at the first row whose type code is not 1 to 4. A step length that
+// would cut a curve into unboundedly many pieces (zero) is refused with
+// ValueError; a count beyond the linearizers' caps with std::bad_alloc.
+#pragma once
+
+#include <vector>
+
+#include "core/types.h"
+
+namespace vardel {
+
+// Move and Line rows copied as they are (all eight values); every Arc and
+// Bezier row replaced by Line rows to the ends of its pieces at `tolerance`.
+CommandRows linearize(const CommandRows& rows, double tolerance);
+
+// One point list per subpath, curves cut into pieces of about `tolerance`.
+// Rows before the first Move start their list with their own points, not
+// with the origin.
+std::vector<Polygon3D> flatten_to_points(const CommandRows& rows, double tolerance);
+
+// Flattened at a quarter of the tolerance, then thinned with Douglas-Peucker
+// at the tolerance: a Move and Line rows per subpath.
+CommandRows linearize_geometry(const CommandRows& rows, double tolerance);
+
+// The arc from `start` to `end` about start + center_offset as Bezier rows of
+// at most a quarter turn each. None for a start radius below 1e-9 or a sweep
+// below 1e-8; start and end count as one point (a full circle) only within
+// 1e-12.
+CommandRows convert_arc_to_beziers(Point3D start, Point3D end, Point center_offset, bool clockwise);
+
+// For building rows: appends the Bezier rows of the arc, with end-near-start
+// (within 1e-9, as the arc linearizer decides) taken as a full circle, and a
+// Line row to `end` where no Bezier results, so the next row still starts at
+// the arc's end.
+void append_arc_as_beziers(Point3D start, Point3D end, Point center_offset, bool clockwise, CommandRows& out);
+
+// Every Arc row replaced by its Bezier rows (append_arc_as_beziers); other
+// rows copied as they are.
+CommandRows upgrade_to_scalable(const CommandRows& rows);
+
+}  // namespace vardel

@@ -1,0 +1,189 @@
+"""Douglas-Peucker simplification: algo.simplify.simplify_polyline,
+algo.simplify.simplify_polyline_to_array, and the core's simplify_rows (the
+routine Geometry.simplify stands on)."""
+
+import inspect
+import math
+
+import numpy as np
+import pytest
+
+from vardel.algo import simplify
+
+import core_rows
+
+MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
+
+
+def row(kind, x, y, z=0.0, c4=0.0, c5=0.0, c6=0.0, c7=0.0):
+    return [kind, x, y, z, c4, c5, c6, c7]
+
+
+def test_module_lists_its_functions():
+    assert simplify.__all__ == ["simplify_polyline", "simplify_polyline_to_array"]
+    assert str(inspect.signature(simplify.simplify_polyline)) == "(points, tolerance)"
+    assert str(inspect.signature(simplify.simplify_polyline_to_array)) == "(data, tolerance)"
+    assert simplify.simplify_polyline.__module__ == "simplify"
+
+
+# ---- simplify_polyline --------------------------------------------------------------
+
+@pytest.mark.parametrize("points, tolerance, expected", [
+    ([(0, 0), (1, 0.05), (2, 0)], 0.1, [(0, 0), (2, 0)]),
+    ([(0, 0), (1, 0.05), (2, 0)], 0.01, [(0, 0), (1, 0.05), (2, 0)]),
+    # Exactly at the tolerance (0.25 against 0.5 ** 2): dropped.
+    ([(0, 0), (1, 0.5), (2, 0)], 0.5, [(0, 0), (2, 0)]),
+    # The sign of the tolerance does not matter.
+    ([(0, 0), (1, 0.05), (2, 0)], -0.1, [(0, 0), (2, 0)]),
+    # Zero keeps every point off its chord and drops those on it.
+    ([(0, 0), (1, 0), (2, 0)], 0.0, [(0, 0), (2, 0)]),
+    ([(0, 0), (1, 1e-9), (2, 0)], 0.0, [(0, 0), (1, 1e-9), (2, 0)]),
+    # All points equal: only the ends stay.
+    ([(1, 1)] * 5, 0.0, [(1, 1), (1, 1)]),
+    # A closed ring: distances from the first point, the farthest stays.
+    ([(0, 0), (1, 0), (2, 2), (0, 1), (0, 0)], 0.8, [(0, 0), (2, 2), (0, 0)]),
+    ([(0, 0), (3, 4)], 10.0, [(0, 0), (3, 4)]),
+    ([(5, 6)], 1.0, [(5, 6)]),
+    ([], 1.0, []),
+])
+def test_simplify_polyline(points, tolerance, expected):
+    assert simplify.simplify_polyline(points, tolerance) == [(float(x), float(y)) for x, y in expected]
+
+
+def test_simplify_polyline_splits_recursively_and_keeps_order():
+    # A zig-zag whose teeth stand out from every chord: nothing goes.
+    zig = [(float(i), float(i % 2)) for i in range(9)]
+    assert simplify.simplify_polyline(zig, 0.4) == zig
+    # Points on a circle: the kept ones are a subsequence, and the first of
+    # equal maxima wins (a symmetric bump keeps its left peak point).
+    bump = [(0.0, 0.0), (1.0, 1.0), (2.0, 1.0), (3.0, 0.0)]
+    assert simplify.simplify_polyline(bump, 0.5) == [(0.0, 0.0), (1.0, 1.0), (3.0, 0.0)]
+
+
+def reference_dp(points, tolerance):
+    """The steps as written, one distance at a time, in Python floats."""
+    n = len(points)
+    if n <= 2:
+        return list(points)
+    keep = [i in (0, n - 1) for i in range(n)]
+    stack = [(0, n - 1)]
+    while stack:
+        s, e = stack.pop()
+        if e - s <= 1:
+            continue
+        (ax, ay), (bx, by) = points[s], points[e]
+        chx, chy = bx - ax, by - ay
+        l2 = chx * chx + chy * chy
+        best, best_d = s, 0.0
+        for i in range(s + 1, e):
+            dx, dy = points[i][0] - ax, points[i][1] - ay
+            d = dx * dx + dy * dy if l2 < 1e-12 else (dx * chy - dy * chx) ** 2 / l2
+            if d > best_d:
+                best, best_d = i, d
+        if tolerance * tolerance < best_d:
+            keep[best] = True
+            stack += [(s, best), (best, e)]
+    return [p for p, k in zip(points, keep) if k]
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_simplify_polyline_ties_go_to_the_first_maximum(seed):
+    # Points on a coarse grid have many exactly equal distances.
+    rng = np.random.default_rng(seed)
+    for n in (5, 9, 40, 300):
+        pts = [(float(x), float(y)) for x, y in rng.integers(-3, 4, (n, 2))]
+        for tolerance in (0.0, 0.5, 1.0, 2.5):
+            assert simplify.simplify_polyline(pts, tolerance) == reference_dp(pts, tolerance)
+
+
+def test_simplify_polyline_drops_z_and_accepts_point_forms():
+    pts = [(0.0, 0.0, 5.0), [1.0, 0.05], np.array([2.0, 0.0, 9.0])]
+    assert simplify.simplify_polyline(pts, 0.1) == [(0.0, 0.0), (2.0, 0.0)]
+    assert simplify.simplify_polyline(np.array([[0.0, 0.0], [1.0, 3.0], [2.0, 0.0]]), 0.1) == \
+        [(0.0, 0.0), (1.0, 3.0), (2.0, 0.0)]
+
+
+def test_simplify_polyline_nan_points_are_never_split_points():
+    # A NaN distance never beats the candidate, so the NaN point is dropped.
+    assert simplify.simplify_polyline([(0, 0), (math.nan, 1), (2, 0)], 0.1) == [(0.0, 0.0), (2.0, 0.0)]
+
+
+@pytest.mark.parametrize("points, tolerance, name", [
+    ("abc", 0.1, "points"),
+    (None, 0.1, "points"),
+    ([(0, 0), (1, 1)], None, "tolerance"),
+    ([(0, 0), "ab"], 0.1, "points"),
+])
+def test_simplify_polyline_errors(points, tolerance, name):
+    with pytest.raises(TypeError, match=f"^argument '{name}': "):
+        simplify.simplify_polyline(points, tolerance)
+
+
+# ---- simplify_polyline_to_array ----------------------------------------------------
+
+@pytest.mark.parametrize("data, expected", [
+    ([[0, 0, 1, 8, 8], [1, 0.05, 2, 8, 8], [2, 0, 3, 8, 8]], [[0, 0, 1, 1, 1], [2, 0, 3, 3, 3]]),
+    ([[0, 0, 1], [1, 0.05, 2], [2, 0, 3]], [[0, 0, 1], [2, 0, 3]]),
+    # The first row's width decides; a width of 2 drops z.
+    ([[0, 0], [1, 0.05, 7], [2, 0, 7]], [[0, 0], [2, 0]]),
+    ([[0, 0, 4]], [[0, 0, 4]]),
+    ([], []),
+])
+def test_simplify_polyline_to_array(data, expected):
+    out = simplify.simplify_polyline_to_array(data, 0.1)
+    assert out == [[float(v) for v in r] for r in expected]
+    assert all(type(r) is list for r in out)
+
+
+def test_simplify_polyline_to_array_short_rows_and_errors(internal_error):
+    with pytest.raises(internal_error, match="^index out of bounds: the len is 1 but the index is 1$"):
+        simplify.simplify_polyline_to_array([[0, 0], [1]], 0.1)
+    with pytest.raises(TypeError, match="^argument 'data': "):
+        simplify.simplify_polyline_to_array(None, 0.1)
+    with pytest.raises(TypeError, match="^argument 'tolerance': "):
+        simplify.simplify_polyline_to_array([[0, 0]], "0.1")
+    # A NumPy array is read row by row like a list.
+    arr = np.array([[0.0, 0.0, 1.0], [1.0, 0.05, 1.0], [2.0, 0.0, 1.0]])
+    assert simplify.simplify_polyline_to_array(arr, 0.1) == [[0.0, 0.0, 1.0], [2.0, 0.0, 1.0]]
+
+
+# ---- simplify_rows (core) ---------------------------------------------------------
+
+@pytest.mark.parametrize("rows, tolerance, kept", [
+    # The plain case: interior Line rows near the chord go.
+    ([row(MOVE, 0, 0), row(LINE, 1, 0), row(LINE, 2, 0.001), row(LINE, 3, 0)], 0.01, [0, 3]),
+    ([row(MOVE, 0, 0), row(LINE, 1, 0), row(LINE, 2, 0.5), row(LINE, 3, 0)], 0.1, [0, 1, 2, 3]),
+    # A Move is never dropped, nor the row that ends the subpath before it:
+    # two collinear subpaths stay two.
+    ([row(MOVE, 0, 0), row(LINE, 1, 0), row(LINE, 2, 0), row(MOVE, 3, 0), row(LINE, 4, 0),
+      row(LINE, 5, 0)], 1.0, [0, 2, 3, 5]),
+    # An Arc keeps its start (the row before it) and itself; the Line runs
+    # on both sides are thinned separately.
+    ([row(MOVE, 0, 0), row(LINE, 5, 0), row(LINE, 10, 0), row(ARC, 10, 10, 0, 0, 5, 0),
+      row(LINE, 10, 15), row(LINE, 10, 20)], 1.0, [0, 2, 3, 5]),
+    # A Bezier whose end lies on the chord stays, with its start.
+    ([row(MOVE, 0, 0), row(LINE, 1, 0), row(BEZIER, 2, 0, 0, 1.5, 3, 1.5, -3), row(LINE, 3, 0)],
+     1.0, [0, 1, 2, 3]),
+    # Rows before the first Move: the first row stays as the run's start.
+    ([row(LINE, 1, 0), row(LINE, 2, 0), row(LINE, 3, 0)], 1.0, [0, 2]),
+    # Unknown type codes are kept as breaks, not decoded.
+    ([row(MOVE, 0, 0), row(LINE, 1, 0), row(9.0, 2, 0), row(LINE, 3, 0)], 1.0, [0, 1, 2, 3]),
+    ([row(MOVE, 0, 0), row(LINE, 1, 1)], 10.0, [0, 1]),
+    ([], 1.0, []),
+])
+def test_simplify_rows_thins_only_line_runs(rows, tolerance, kept):
+    assert core_rows.run("simplify_rows", rows, tolerance) == [rows[i] for i in kept]
+
+
+def test_simplify_rows_copies_kept_rows_whole():
+    rows = [row(MOVE, 0, 0, 1, 7, 7, 7, 7), row(LINE, 1, 0, 2, 8, 8, 8, 8),
+            row(LINE, 2, 5, 3, 9, 9, 9, 9), row(LINE, 3, 0, 4, 6, 6, 6, 6)]
+    assert core_rows.run("simplify_rows", rows, 0.1) == rows
+    assert core_rows.run("simplify_rows", rows, 10.0) == [rows[0], rows[3]]
+
+
+def test_simplify_rows_on_a_long_zigzag_run_matches_the_polyline_form():
+    pts = [(float(i), math.sin(i * 0.7) * 3.0) for i in range(200)]
+    rows = [row(MOVE if i == 0 else LINE, x, y) for i, (x, y) in enumerate(pts)]
+    kept = core_rows.run("simplify_rows", rows, 0.5)
+    assert [(r[1], r[2]) for r in kept] == simplify.simplify_polyline(pts, 0.5)
