@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/path/command.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 namespace {
@@ -43,7 +44,7 @@ void mark_kept(std::vector<Span>& stack, std::vector<uint8_t>& keep, double tole
             const Point p = at(i);
             const double dx = p.x - a.x;
             const double dy = p.y - a.y;
-            if (l2 < 1e-12) return dx * dx + dy * dy;
+            if (l2 < kZeroSq) return dx * dx + dy * dy;
             const double cross = dx * chy - dy * chx;
             return cross * cross / l2;
         };

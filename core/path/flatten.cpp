@@ -10,6 +10,7 @@
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/shape/sweep.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 namespace {
@@ -53,7 +54,7 @@ CommandRow move_row(Point3D p) { return CommandRow{1.0, p.x, p.y, p.z, 0.0, 0.0,
 bool append_bezier_pieces(Point3D start, Point3D end, Point offset, bool clockwise, double same_point,
                           CommandRows& out) {
     const double r0 = std::hypot(offset.x, offset.y);
-    if (r0 < 1e-9) return false;
+    if (r0 < kZero) return false;
     const double cx = start.x + offset.x;
     const double cy = start.y + offset.y;
     const double r1 = std::hypot(end.x - cx, end.y - cy);
@@ -178,12 +179,12 @@ CommandRows linearize_geometry(const CommandRows& rows, double tolerance) {
 
 CommandRows convert_arc_to_beziers(Point3D start, Point3D end, Point center_offset, bool clockwise) {
     CommandRows out;
-    append_bezier_pieces(start, end, center_offset, clockwise, 1e-12, out);
+    append_bezier_pieces(start, end, center_offset, clockwise, kSameParameter, out);
     return out;
 }
 
 void append_arc_as_beziers(Point3D start, Point3D end, Point center_offset, bool clockwise, CommandRows& out) {
-    if (!append_bezier_pieces(start, end, center_offset, clockwise, 1e-9, out)) out.push_back(line_row(end));
+    if (!append_bezier_pieces(start, end, center_offset, clockwise, kZero, out)) out.push_back(line_row(end));
 }
 
 CommandRows upgrade_to_scalable(const CommandRows& rows) {
