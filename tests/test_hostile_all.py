@@ -25,6 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import examples  # noqa: E402
 from conftest import INTERNAL_ERROR  # noqa: E402
 
+pytestmark = pytest.mark.slow
+
 ALLOWED = (TypeError, ValueError, OverflowError, IndexError, RuntimeError, MemoryError,
            INTERNAL_ERROR)
 

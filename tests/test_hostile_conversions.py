@@ -37,6 +37,8 @@ HOSTILE = [
 ]
 from conftest import INTERNAL_ERROR
 
+pytestmark = pytest.mark.slow
+
 ALLOWED = (TypeError, ValueError, OverflowError, IndexError, RuntimeError, MemoryError, INTERNAL_ERROR)
 
 
@@ -118,7 +120,8 @@ def test_non_finite_floats_pass_through(value, expected):
 
 def test_failing_calls_leak_no_references():
     poly = [(1.0, 2.0)]
-    bad = [(1.0, 2.0), "x"]
+    # Built at run time: a literal string may be immortal, its count fixed.
+    bad = [(1.0, 2.0), "".join(["no ", "point"])]
     before = sys.getrefcount(poly), sys.getrefcount(bad), sys.getrefcount(bad[1])
     for _ in range(1000):
         vardel.to_clipper(poly, 3)

@@ -17,6 +17,8 @@ import pytest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import examples  # noqa: E402
 
+pytestmark = pytest.mark.slow
+
 ROUNDS = 500
 SLACK = 5 << 10  # bytes; one leaked float per call would be 12 KiB
 
