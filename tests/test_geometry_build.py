@@ -681,3 +681,66 @@ def test_keyboard_interrupt_passes_through_from_points():
 
     with pytest.raises(KeyboardInterrupt):
         Geometry.from_points([(0.0, 0.0), (Interrupt(), 0.0)])
+
+
+# ---- arc_to_as_bezier -------------------------------------------------------------
+
+@pytest.mark.parametrize("setup, start", [
+    (lambda g: None, (0.0, 0.0, 0.0)),                                   # last_move_to
+    (lambda g: g.move_to(10, 0, 2), (10.0, 0.0, 2.0)),                    # last data row
+    (lambda g: g.arc_to_as_bezier(10, 0, 5, 0, False), (10.0, 0.0, 0.0)),  # last pending row
+])
+def test_arc_to_as_bezier_starts_at_the_current_point(setup, start):
+    g = Geometry()
+    setup(g)
+    before = len(g._pending_data)
+    # a half turn counter-clockwise about start + (-10, 0): the first control
+    # point lies straight above the start
+    sx, sy, sz = start
+    g.arc_to_as_bezier(sx - 20, sy, -10, 0, False, sz)
+    new = g._pending_data[before:]
+    assert len(new) == 2 and all(r[0] == BEZIER for r in new)
+    assert new[0][4:6] == pytest.approx([sx, sy + 4.0 / 3.0 * math.tan(math.pi / 8) * 10])
+    assert new[-1][1:4] == [sx - 20, sy, sz]
+    assert g.uniform_scalable is True
+
+
+def test_arc_to_as_bezier_quarter_pieces_and_controls():
+    g = Geometry()
+    g.move_to(10, 0)
+    g.arc_to_as_bezier(10, 0, -10, 0, False)  # full circle: four quarter pieces
+    rows = g._pending_data
+    assert len(rows) == 4
+    k = 4.0 / 3.0 * math.tan(math.pi / 8) * 10
+    assert rows[0][4:6] == pytest.approx([10.0, k]) and rows[0][6:8] == pytest.approx([k, 10.0])
+    assert rows[-1][1:3] == pytest.approx([10.0, 0.0])
+
+
+@pytest.mark.parametrize("i, j, end", [
+    (0.0, 0.0, (5.0, 0.0)),      # zero radius
+    (1e6, 0.0, (0.0, 1e-3)),     # a sweep of 1e-9 radians
+])
+def test_arc_to_as_bezier_without_pieces_still_reaches_the_end(i, j, end):
+    # Where no Bezier results, a Line to the arc's end keeps the next row's
+    # start in place.
+    g = Geometry()
+    g.move_to(0, 0)
+    g.arc_to_as_bezier(end[0], end[1], i, j, True, 3.0)
+    assert g._pending_data == [list(row(LINE, end[0], end[1], 3.0))]
+    g.line_to(5, 5)
+    assert g.iter_commands()[-2:] == [row(LINE, end[0], end[1], 3.0), row(LINE, 5, 5)]
+
+
+def test_arc_to_as_bezier_converts_in_order_under_the_borrow():
+    g = Geometry()
+    with pytest.raises(TypeError, match="^argument 'y': "):
+        g.arc_to_as_bezier(1.0, "y", "i", 0.0)
+
+    class Reenter:
+        def __float__(self):
+            g.move_to(0, 0)
+            return 1.0
+
+    with pytest.raises(RuntimeError, match="Already borrowed"):
+        g.arc_to_as_bezier(Reenter(), 0.0, 1.0, 0.0)
+    assert g._pending_data == [] and len(g) == 0

@@ -5,6 +5,7 @@
 
 #include "core/path/analysis.h"
 #include "core/path/command.h"
+#include "core/path/flatten.h"
 #include "core/path/siphash.h"
 
 namespace vardel {
@@ -29,6 +30,16 @@ void Geometry::bezier_to(double x, double y, double c1x, double c1y, double c2x,
 
 void Geometry::close_path() {
     pending_data.push_back({CMD_TYPE_LINE, last_move_to.x, last_move_to.y, last_move_to.z, 0.0, 0.0, 0.0, 0.0});
+}
+
+void Geometry::arc_to_as_bezier(double x, double y, double i, double j, bool clockwise, double z) {
+    Point3D start = last_move_to;
+    if (!pending_data.empty()) {
+        start = row_end(pending_data.back());
+    } else if (!data.empty()) {
+        start = row_end(data.back());
+    }
+    append_arc_as_beziers(start, Point3D{x, y, z}, Point{i, j}, clockwise, pending_data);
 }
 
 void Geometry::sync_to_data() {

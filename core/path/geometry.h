@@ -20,6 +20,10 @@ struct Geometry {
     void arc_to(double x, double y, double i, double j, bool clockwise, double z);
     void bezier_to(double x, double y, double c1x, double c1y, double c2x, double c2y, double z);
     void close_path();
+    // Bezier rows (at most quarter turns) in place of the arc, left pending;
+    // starts where the last pending row, else the last data row, ends, else
+    // at last_move_to. uniform_scalable is kept.
+    void arc_to_as_bezier(double x, double y, double i, double j, bool clockwise, double z);
 
     // Appends the pending rows to the data rows.
     void sync_to_data();

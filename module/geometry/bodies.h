@@ -13,6 +13,7 @@ Ref geometry_line_to(Args& a);
 Ref geometry_arc_to(Args& a);
 Ref geometry_bezier_to(Args& a);
 Ref geometry_close_path(Args& a);
+Ref geometry_arc_to_as_bezier(Args& a);
 Ref geometry_sync_to_data(Args& a);
 Ref geometry_sync_to_numpy(Args& a);
 Ref geometry_clear(Args& a);

@@ -58,6 +58,19 @@ Ref geometry_bezier_to(Args& a) {
     return py_none();
 }
 
+// The rows stay pending: no sync.
+Ref geometry_arc_to_as_bezier(Args& a) {
+    WriteBorrow b(self_of(a));
+    const double x = a.get(0, to_f64);
+    const double y = a.get(1, to_f64);
+    const double i = a.get(2, to_f64);
+    const double j = a.get(3, to_f64);
+    const bool clockwise = a.get(4, to_bool);
+    const double z = a.get(5, to_f64);
+    b.record().arc_to_as_bezier(x, y, i, j, clockwise, z);
+    return py_none();
+}
+
 Ref geometry_close_path(Args& a) {
     WriteBorrow b(self_of(a));
     b.record().close_path();

@@ -12,6 +12,7 @@ FunctionTable& geometry_methods() {
         method<geometry_arc_to>("Geometry", "arc_to($self, x, y, i=0.0, j=0.0, clockwise=True, z=0.0)"),
         method<geometry_bezier_to>("Geometry", "bezier_to($self, x, y, c1x, c1y, c2x, c2y, z=0.0)"),
         method<geometry_close_path>("Geometry", "close_path($self)"),
+        method<geometry_arc_to_as_bezier>("Geometry", "arc_to_as_bezier($self, x, y, i, j, clockwise=True, z=0.0)"),
         method<geometry_sync_to_data>("Geometry", "sync_to_data($self)"),
         method<geometry_sync_to_numpy>("Geometry", "_sync_to_numpy($self)"),
         method<geometry_clear>("Geometry", "clear($self)"),
