@@ -80,22 +80,22 @@ void require_tuple(PyObject* obj, Py_ssize_t n) {
     }
 }
 
-Point to_point(PyObject* obj) {
+Point to_point_tuple(PyObject* obj) {
     auto v = to_float_tuple<2>(obj);
     return {v[0], v[1]};
 }
 
-Point3D to_point3(PyObject* obj) {
+Point3D to_point3_tuple(PyObject* obj) {
     auto v = to_float_tuple<3>(obj);
     return {v[0], v[1], v[2]};
 }
 
-Rect to_rect(PyObject* obj) {
+Rect to_rect_tuple(PyObject* obj) {
     auto v = to_float_tuple<4>(obj);
     return {v[0], v[1], v[2], v[3]};
 }
 
-IntPoint to_int_point(PyObject* obj) {
+IntPoint to_int_point_tuple(PyObject* obj) {
     require_tuple(obj, 2);
     return {to_i64(PyTuple_GetItem(obj, 0)), to_i64(PyTuple_GetItem(obj, 1))};
 }
@@ -248,9 +248,9 @@ IntPolygon extract_int_points(PyObject* obj) {
     return out;
 }
 
-Polygon to_point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
+Polygon extract_point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
 
-IntPolygon to_int_point_list(PyObject* obj) { return to_vector(obj, to_int_point); }
+IntPolygon to_int_point_tuple_list(PyObject* obj) { return to_vector(obj, to_int_point_tuple); }
 
 Polygon numpy_to_points(PyObject* obj) {
     numpy::View2D view;

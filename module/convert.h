@@ -3,6 +3,10 @@
 // Argument conversions take a borrowed object and return a copy, throwing
 // PyErrorSet (a Python error set) on failure. Result conversions return new
 // references.
+//
+// The names say how strict a conversion is: `to_*_tuple` takes exactly a
+// tuple of that many items; `extract_*` takes any point form (a 2- or
+// 3-tuple, or any sequence of numbers, a NumPy row included).
 #pragma once
 
 #include <array>
@@ -36,10 +40,10 @@ std::array<double, N> to_float_tuple(PyObject* obj) {
     for (size_t k = 0; k < N; ++k) out[k] = to_f64(PyTuple_GetItem(obj, static_cast<Py_ssize_t>(k)));
     return out;
 }
-Point to_point(PyObject* obj);         // (x, y)
-Point3D to_point3(PyObject* obj);      // (x, y, z)
-Rect to_rect(PyObject* obj);           // (min_x, min_y, max_x, max_y)
-IntPoint to_int_point(PyObject* obj);  // (x, y) of ints
+Point to_point_tuple(PyObject* obj);         // (x, y)
+Point3D to_point3_tuple(PyObject* obj);      // (x, y, z)
+Rect to_rect_tuple(PyObject* obj);           // (min_x, min_y, max_x, max_y)
+IntPoint to_int_point_tuple(PyObject* obj);  // (x, y) of ints
 
 // ---- sequences -------------------------------------------------------------------
 // A str is never taken as a sequence of characters.
@@ -94,9 +98,9 @@ PolygonList extract_polygons(PyObject* obj);
 IntPolygon extract_int_points(PyObject* obj);
 
 // A sequence (str refused) of points read by extract_point_2d.
-Polygon to_point_list(PyObject* obj);
+Polygon extract_point_list(PyObject* obj);
 // A sequence (str refused) of strict (x, y) int tuples.
-IntPolygon to_int_point_list(PyObject* obj);
+IntPolygon to_int_point_tuple_list(PyObject* obj);
 
 Polygon numpy_to_points(PyObject* obj);
 Polygon array_rows_to_points(PyObject* obj);

@@ -12,7 +12,7 @@ FunctionTable& fitting_functions() {
             "flatten_to_points(data, tolerance)"),
         def<call<&vardel::linearize_geometry, commands_to_rows, to_command_rows, to_f64>>(
             "linearize_geometry(data, tolerance)"),
-        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3, to_point3, to_point, to_bool>>(
+        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple, to_bool>>(
             "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
     };
     return table;

@@ -10,7 +10,7 @@ namespace vardel::py {
 
 // The points lose any z on the way in, so the result is always 2-D.
 static Ref simplify_polyline(Args& a) {
-    const Polygon points = a.get(0, to_point_list);
+    const Polygon points = a.get(0, extract_point_list);
     const double tolerance = a.get(1, to_f64);
     Polygon3D points3;
     points3.reserve(points.size());

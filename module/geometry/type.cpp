@@ -159,7 +159,7 @@ PyObject* get_last_move_to(PyObject* self, void*) {
 int set_last_move_to(PyObject* self, PyObject* value, void*) {
     if (!value) return no_deleter();
     return guarded<int>(-1, [&] {
-        const Point3D p = value_arg(value, to_point3);
+        const Point3D p = value_arg(value, to_point3_tuple);
         WriteBorrow b(geometry_object(self));
         b.record().last_move_to = p;
         return 0;

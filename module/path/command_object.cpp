@@ -34,18 +34,18 @@ Ref allocate(PyTypeObject* type, const Command& command) {
 
 PyTypeObject* called_type(Args& a) { return reinterpret_cast<PyTypeObject*>(a.self()); }
 
-Ref new_move(Args& a) { return allocate(called_type(a), Move{a.get(0, to_point3)}); }
-Ref new_line(Args& a) { return allocate(called_type(a), Line{a.get(0, to_point3)}); }
+Ref new_move(Args& a) { return allocate(called_type(a), Move{a.get(0, to_point3_tuple)}); }
+Ref new_line(Args& a) { return allocate(called_type(a), Line{a.get(0, to_point3_tuple)}); }
 Ref new_arc(Args& a) {
-    const Point3D end = a.get(0, to_point3);
-    const Point offset = a.get(1, to_point);
+    const Point3D end = a.get(0, to_point3_tuple);
+    const Point offset = a.get(1, to_point_tuple);
     const bool clockwise = a.get(2, to_bool);
     return allocate(called_type(a), Arc{end, offset, clockwise});
 }
 Ref new_bezier(Args& a) {
-    const Point3D end = a.get(0, to_point3);
-    const Point c1 = a.get(1, to_point);
-    const Point c2 = a.get(2, to_point);
+    const Point3D end = a.get(0, to_point3_tuple);
+    const Point c1 = a.get(1, to_point_tuple);
+    const Point c2 = a.get(2, to_point_tuple);
     return allocate(called_type(a), Bezier{end, c1, c2});
 }
 

@@ -14,7 +14,7 @@ FunctionTable& path_functions() {
     static FunctionTable table = {
         def<path_flatten_to_points>("flatten_to_points(data, tolerance)"),
         def<path_linearize_geometry>("linearize_geometry(data, tolerance)"),
-        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3, to_point3, to_point, to_bool>>(
+        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple, to_bool>>(
             "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
         def<call<&vardel::get_bounding_rect, py_rect, to_command_rows>>("get_bounding_rect_from_array(data)"),
         def<call<&vardel::get_total_distance, py_float, to_command_rows>>("get_total_distance_from_array(data)"),
@@ -28,11 +28,11 @@ FunctionTable& path_functions() {
             "get_path_winding_order_from_array(data, start_cmd_index)"),
         def<call<&vardel::get_point_and_tangent_at, or_none<py_point_tangent>, to_command_rows, to_u64, to_f64>>(
             "get_point_tangent_at_py(data, row_index, t)"),
-        def<call<&vardel::partial_segment_from_row, or_none<py_command_row>, to_command_row, to_point3, to_f64>>(
+        def<call<&vardel::partial_segment_from_row, or_none<py_command_row>, to_command_row, to_point3_tuple, to_f64>>(
             "_partial_segment_from_row(row, start_point, t)"),
-        def<call<&vardel::segment_length_from_row, py_float, to_command_row, to_point3>>(
+        def<call<&vardel::segment_length_from_row, py_float, to_command_row, to_point3_tuple>>(
             "_segment_length_from_row(row, start_point)"),
-        def<call<&vardel::get_angle_at_vertex, py_float, to_point, to_point, to_point>>(
+        def<call<&vardel::get_angle_at_vertex, py_float, to_point_tuple, to_point_tuple, to_point_tuple>>(
             "get_angle_at_vertex(p0, p1, p2)"),
         def<call<&vardel::is_path_closed, py_bool, to_command_rows, to_f64>>("is_closed(commands, tolerance=1e-6)"),
         def<call<&vardel::get_outward_normal_at, or_none<py_point>, to_command_rows, to_u64, to_f64>>(

@@ -47,7 +47,7 @@ Rect translated_bounds(const Rect& r, double dx, double dy) {
 }  // namespace
 
 static Ref clean_polygon(Args& a) {
-    auto polygon = a.get(0, to_point_list);
+    auto polygon = a.get(0, extract_point_list);
     auto tolerance = a.get_opt(1, to_f64).value_or(kDefaultTolerance);
     auto cleaned = vardel::clean_polygon(polygon, tolerance);
     return cleaned ? py_points(*cleaned) : py_none();
@@ -67,7 +67,7 @@ static Ref normalize_polygons(Args& a) {
 }
 
 static Ref translate_bounds(Args& a) {
-    auto bounds = a.get(0, to_rect);
+    auto bounds = a.get(0, to_rect_tuple);
     auto dx = a.get(1, to_f64);
     auto dy = a.get(2, to_f64);
     return py_rect(translated_bounds(bounds, dx, dy));
@@ -86,13 +86,13 @@ static Ref get_polygon_group_bounds(Args& a) {
 }
 
 static Ref is_polygon_convex(Args& a) {
-    auto polygon = a.get(0, to_point_list);
+    auto polygon = a.get(0, extract_point_list);
     return py_bool(polygon_is_convex(polygon));
 }
 
 static Ref is_point_inside_polygon(Args& a) {
-    auto point = a.get(0, to_point);
-    auto polygon = a.get(1, to_point_list);
+    auto point = a.get(0, to_point_tuple);
+    auto polygon = a.get(1, extract_point_list);
     return py_bool(vardel::is_point_inside_polygon(point.x, point.y, polygon));
 }
 
@@ -121,35 +121,35 @@ FunctionTable& polygon_list_functions() {
         def<normalize_polygons>("normalize_polygons(polygons)"),
         def<translate_bounds>("translate_bounds(bounds, dx, dy)"),
         def<translate_polygons>("translate_polygons(polygons, dx, dy)"),
-        def<call<&vardel::get_point_line_distance, py_float, to_point, to_point, to_point>, 1>(
+        def<call<&vardel::get_point_line_distance, py_float, to_point_tuple, to_point_tuple, to_point_tuple>, 1>(
             "point_line_distance(point, line_start, line_end)"),
-        def<call<&vardel::get_polygon_signed_area, py_float, to_point_list>>("get_polygon_area(polygon)"),
-        def<call<&vardel::get_polygon_signed_area, py_float, to_point_list>, 1>(
+        def<call<&vardel::get_polygon_signed_area, py_float, extract_point_list>>("get_polygon_area(polygon)"),
+        def<call<&vardel::get_polygon_signed_area, py_float, extract_point_list>, 1>(
             "get_polygon_signed_area(polygon)"),
-        def<call<&vardel::get_polygon_perimeter, py_float, to_point_list>>("get_polygon_perimeter(polygon)"),
-        def<call<&vardel::get_polygon_bounds, py_rect, to_point_list>>("get_polygon_bounds(polygon)"),
+        def<call<&vardel::get_polygon_perimeter, py_float, extract_point_list>>("get_polygon_perimeter(polygon)"),
+        def<call<&vardel::get_polygon_bounds, py_rect, extract_point_list>>("get_polygon_bounds(polygon)"),
         def<get_polygon_group_bounds>("get_polygon_group_bounds(polygons)"),
-        def<call<&vardel::get_polygon_centroid, py_point, to_point_list>>("get_polygon_centroid(polygon)"),
+        def<call<&vardel::get_polygon_centroid, py_point, extract_point_list>>("get_polygon_centroid(polygon)"),
         def<is_polygon_convex>("is_polygon_convex(polygon)"),
-        def<call<&vardel::get_polygon_convex_hull, py_points, to_point_list>>("get_polygon_convex_hull(polygon)"),
-        def<call<&vardel::get_polygon_edges, py_edges, to_point_list>>("get_polygon_edges(polygon)"),
+        def<call<&vardel::get_polygon_convex_hull, py_points, extract_point_list>>("get_polygon_convex_hull(polygon)"),
+        def<call<&vardel::get_polygon_edges, py_edges, extract_point_list>>("get_polygon_edges(polygon)"),
         def<is_point_inside_polygon>("is_point_inside_polygon(point, polygon)"),
-        def<call<&vardel::offset_polygon, py_polygon_list, to_point_list, to_f64>>("offset_polygon(polygon, offset)"),
+        def<call<&vardel::offset_polygon, py_polygon_list, extract_point_list, to_f64>>("offset_polygon(polygon, offset)"),
         def<get_polygons_union>("get_polygons_union(polygons)"),
-        def<call<&vardel::get_polygons_intersection, py_polygon_list, to_point_list, to_point_list>>(
+        def<call<&vardel::get_polygons_intersection, py_polygon_list, extract_point_list, extract_point_list>>(
             "get_polygons_intersection(poly1, poly2)"),
-        def<call<&vardel::get_polygons_difference, py_polygon_list, to_point_list, to_point_list>>(
+        def<call<&vardel::get_polygons_difference, py_polygon_list, extract_point_list, extract_point_list>>(
             "get_polygons_difference(poly1, poly2)"),
-        def<call<&vardel::polygons_intersect, py_bool, to_point_list, to_point_list, to_f64>>(
+        def<call<&vardel::polygons_intersect, py_bool, extract_point_list, extract_point_list, to_f64>>(
             "polygons_intersect(p1, p2, min_area=0.0)"),
-        def<call<&vardel::flip_polygon, py_points, to_point_list, to_bool, to_bool>>(
+        def<call<&vardel::flip_polygon, py_points, extract_point_list, to_bool, to_bool>>(
             "flip_polygon(polygon, flip_h, flip_v)"),
         def<flip_polygons>("flip_polygons(polygons, flip_h, flip_v)"),
-        def<call<&vardel::rotate_polygon, py_points, to_point_list, to_f64>>("rotate_polygon(polygon, angle)"),
+        def<call<&vardel::rotate_polygon, py_points, extract_point_list, to_f64>>("rotate_polygon(polygon, angle)"),
         def<rotate_polygons>("rotate_polygons(polygons, angle)"),
-        def<call<&vardel::scale_polygon, py_points, to_point_list, to_f64, opt<to_f64>>>(
+        def<call<&vardel::scale_polygon, py_points, extract_point_list, to_f64, opt<to_f64>>>(
             "scale_polygon(polygon, scale, scale_y=None)"),
-        def<call<&vardel::translate_polygon, py_points, to_point_list, to_f64, to_f64>>(
+        def<call<&vardel::translate_polygon, py_points, extract_point_list, to_f64, to_f64>>(
             "translate_polygon(polygon, dx, dy)"),
     };
     return table;

@@ -45,7 +45,7 @@ Polygon to_clipper_input(PyObject* obj) {
     numpy::View2D view;
     if (numpy::view_float64_2d(obj, view)) return array_rows_to_points(obj);
     try {
-        return to_vector(obj, to_point);
+        return to_vector(obj, to_point_tuple);
     } catch (const PyErrorSet&) {
         discard_failed_attempt();
         raise_type_error("polygon must be an (N, 2) numpy array or list of (x, y) tuples");
@@ -88,7 +88,7 @@ static Ref normalize_polygons_numpy(Args& a) {
 }
 
 static Ref point_in_polygon_numpy(Args& a) {
-    const Point p = a.get(0, to_point);
+    const Point p = a.get(0, to_point_tuple);
     const Polygon polygon = a.get(1, numpy_to_points);
     return py_bool(is_point_inside_polygon(p.x, p.y, polygon));
 }
