@@ -1,7 +1,6 @@
 #include "core/shape/arc.h"
 
 #include <cmath>
-#include <new>
 
 #include "core/error.h"
 #include "core/shape/circle.h"
@@ -13,9 +12,9 @@ namespace vardel {
 namespace {
 
 // Pieces for a sweep at the mean of the start and end radii: at least 2, a
-// NaN giving 2. A count past the cap is refused instead of allocated; a zero
-// resolution is the caller's mistake, anything else is a lack of memory.
-uint64_t arc_segment_count(double sweep, double r0, double r1, double resolution) {
+// NaN giving 2, UINT64_MAX for a count beyond 64 bits (an infinite one from
+// a zero resolution among them).
+double arc_segment_count(double sweep, double r0, double r1, double resolution) {
     double n = std::ceil(std::fabs(sweep) * ((r0 + r1) * 0.5) / resolution);
     if (std::isinf(n) && std::isfinite(r0) && std::isfinite(r1) && std::isfinite(sweep)) {
         // Radii near the top of the double range overflow the sum or the
@@ -23,12 +22,8 @@ uint64_t arc_segment_count(double sweep, double r0, double r1, double resolution
         // mean taken by halves and divided before the sweep multiplies it.
         n = std::ceil(std::fabs(sweep) * ((r0 * 0.5 + r1 * 0.5) / resolution));
     }
-    if (!(n >= 2.0)) return 2;
-    if (n > static_cast<double>(kMaxArcSegments)) {
-        if (!(resolution > 0.0)) throw ValueError("resolution must be positive");
-        throw std::bad_alloc();
-    }
-    return static_cast<uint64_t>(n);
+    if (!(n >= 2.0)) return 2.0;
+    return n;
 }
 
 double squared_distance(double qx, double qy, Point p) {
@@ -42,75 +37,57 @@ double clamp_unit(double t) {
     return t;
 }
 
-// Nearest point of a flattened (spiral) arc; the first strictly nearest piece wins.
-ClosestPoint closest_point_on_pieces(const std::vector<Segment3D>& pieces, double qx, double qy) {
-    ClosestPoint best;
-    const double n = static_cast<double>(pieces.size());
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        const Segment3D& s = pieces[k];
-        const double dx = s.x1 - s.x0;
-        const double dy = s.y1 - s.y0;
-        const double len_sq = dx * dx + dy * dy;
-        double u = 0.0;
-        if (!(len_sq < 1e-12)) u = ((qx - s.x0) * dx + (qy - s.y0) * dy) / len_sq;
-        u = clamp_unit(u);
-        const Point p{s.x0 + dx * u, s.y0 + dy * u};
-        const double d = squared_distance(qx, qy, p);
-        if (k == 0 || d < best.distance_sq) {
-            best.point = p;
-            best.t = (static_cast<double>(k) + u) / n;
-            best.distance_sq = d;
-        }
-    }
-    return best;
-}
-
 }  // namespace
 
-std::vector<Segment3D> linearize_arc_row(const CommandRow& row, Point3D start, double resolution) {
-    const double ex = row[1];
-    const double ey = row[2];
-    const double ez = row[3];
+ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution) {
+    ArcRowPlan p;
+    p.start = start;
+    p.end = Point3D{row[1], row[2], row[3]};
     const bool clockwise = row[6] != 0.0;
-    const double cx = start.x + row[4];
-    const double cy = start.y + row[5];
-    const double r0 = std::hypot(start.x - cx, start.y - cy);
-    const double r1 = std::hypot(ex - cx, ey - cy);
+    p.cx = start.x + row[4];
+    p.cy = start.y + row[5];
+    p.r0 = std::hypot(start.x - p.cx, start.y - p.cy);
+    p.r1 = std::hypot(p.end.x - p.cx, p.end.y - p.cy);
 
-    if (r0 < 1e-9) return {Segment3D{start.x, start.y, start.z, ex, ey, ez}};
+    if (p.r0 < 1e-9) {
+        p.straight = true;
+        return p;
+    }
 
-    const double a0 = std::atan2(start.y - cy, start.x - cx);
-    const double a1 = std::atan2(ey - cy, ex - cx);
-    const bool closed = std::fabs(start.x - ex) < 1e-9 && std::fabs(start.y - ey) < 1e-9;
-
-    double sweep;
-    if (closed && r0 > 1e-9) {
-        sweep = clockwise ? -kTwoPi : kTwoPi;
+    p.a0 = std::atan2(start.y - p.cy, start.x - p.cx);
+    const double a1 = std::atan2(p.end.y - p.cy, p.end.x - p.cx);
+    const bool closed = std::fabs(start.x - p.end.x) < 1e-9 && std::fabs(start.y - p.end.y) < 1e-9;
+    if (closed && p.r0 > 1e-9) {
+        p.sweep = clockwise ? -kTwoPi : kTwoPi;
     } else {
-        sweep = linearizer_sweep(a0, a1, clockwise);
+        p.sweep = linearizer_sweep(p.a0, a1, clockwise);
     }
 
-    uint64_t n = arc_segment_count(sweep, r0, r1, resolution);
-    if (closed && n % 2 != 0) ++n;  // n <= cap, and the cap is even
+    const double n = arc_segment_count(p.sweep, p.r0, p.r1, resolution);
+    if (n >= 18446744073709551616.0) {  // 2^64
+        p.count = UINT64_MAX;
+        return p;
+    }
+    p.count = static_cast<uint64_t>(n);
+    if (closed && p.count % 2 != 0) ++p.count;  // an odd count is far below 2^64 - 1
+    return p;
+}
 
+void refuse_arc_row(const CommandRow& row, Point3D start, double resolution, uint64_t limit) {
+    if (!(resolution > 0.0)) throw ValueError("resolution must be positive");
+    // The count as the plan's double, so one beyond 64 bits is told as it is.
+    const ArcRowPlan p = plan_arc_row(row, start, resolution);
+    const double n = p.count == UINT64_MAX ? arc_segment_count(p.sweep, p.r0, p.r1, resolution)
+                                           : static_cast<double>(p.count);
+    throw_too_large("arc", n, "pieces", "resolution", resolution, limit);
+}
+
+std::vector<Segment3D> linearize_arc_row(const CommandRow& row, Point3D start, double resolution) {
+    const ArcRowPlan plan = plan_arc_row(row, start, resolution);
+    if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, resolution, kMaxArcSegments);
     std::vector<Segment3D> pieces;
-    pieces.reserve(n);
-    const double count = static_cast<double>(n);
-    double px = start.x;
-    double py = start.y;
-    double pz = start.z;
-    for (uint64_t k = 1; k <= n; ++k) {
-        const double t = static_cast<double>(k) / count;
-        const double angle = a0 + sweep * t;
-        const double radius = r0 + (r1 - r0) * t;
-        const double x = cx + std::cos(angle) * radius;
-        const double y = cy + std::sin(angle) * radius;
-        const double z = start.z + (ez - start.z) * t;
-        pieces.push_back(Segment3D{px, py, pz, x, y, z});
-        px = x;
-        py = y;
-        pz = z;
-    }
+    pieces.reserve(plan.count);
+    for_each_planned_arc_piece(plan, [&](const Segment3D& s) { pieces.push_back(s); });
     return pieces;
 }
 
@@ -160,9 +137,30 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
     const double r1 = std::hypot(e.x - c.x, e.y - c.y);
 
     if (std::fabs(r0 - r1) > 1e-9) {
-        const std::vector<Segment3D> pieces = linearize_arc_row(row, start, 0.1);
-        if (pieces.empty()) return std::nullopt;
-        return closest_point_on_pieces(pieces, x, y);
+        // A spiral: its flattening at 0.1, measured piece by piece; the first
+        // strictly nearest piece wins.
+        ClosestPoint best;
+        uint64_t best_k = 0, k = 0;
+        double best_u = 0.0;
+        for_each_arc_row_piece(row, start, 0.1, [&](const Segment3D& piece) {
+            const double dx = piece.x1 - piece.x0;
+            const double dy = piece.y1 - piece.y0;
+            const double len_sq = dx * dx + dy * dy;
+            double u = 0.0;
+            if (!(len_sq < 1e-12)) u = ((x - piece.x0) * dx + (y - piece.y0) * dy) / len_sq;
+            u = clamp_unit(u);
+            const Point p{piece.x0 + dx * u, piece.y0 + dy * u};
+            const double d = squared_distance(x, y, p);
+            if (k == 0 || d < best.distance_sq) {
+                best.point = p;
+                best.distance_sq = d;
+                best_k = k;
+                best_u = u;
+            }
+            ++k;
+        });
+        best.t = (static_cast<double>(best_k) + best_u) / static_cast<double>(k);
+        return best;
     }
     if (r0 < 1e-9) return ClosestPoint{s, 0.0, squared_distance(x, y, s)};
 
@@ -240,12 +238,15 @@ bool does_arc_intersect_rect(Point start, Point end, Point center, bool clockwis
     const double r0 = std::hypot(start.x - center.x, start.y - center.y);
     const double r1 = std::hypot(end.x - center.x, end.y - center.y);
     const CommandRow row{3.0, end.x, end.y, 0.0, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
-    const std::vector<Segment3D> pieces =
-        linearize_arc_row(row, Point3D{start.x, start.y, 0.0}, std::fmax(r0, r1) * 0.1);
-    for (const Segment3D& s : pieces) {
-        if (does_line_segment_intersect_rect(Point{s.x0, s.y0}, Point{s.x1, s.y1}, rect)) return true;
-    }
-    return false;
+    bool meets = false;
+    for_each_arc_row_piece(row, Point3D{start.x, start.y, 0.0}, std::fmax(r0, r1) * 0.1,
+                           [&](const Segment3D& s) {
+                               if (!meets) {
+                                   meets = does_line_segment_intersect_rect(Point{s.x0, s.y0},
+                                                                            Point{s.x1, s.y1}, rect);
+                               }
+                           });
+    return meets;
 }
 
 bool does_arc_intersect_circle(Point start, Point end, Point center, bool clockwise,

@@ -9,6 +9,7 @@
 // as each declaration names it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,17 +26,73 @@ struct ArcAngles {
     double sweep = 0.0;        // plain rule; negative is clockwise
 };
 
-// Largest number of pieces one arc may be flattened into. A count beyond it
-// (a resolution far too small for the arc) is refused with std::bad_alloc
-// rather than exhausting memory.
+// Largest number of pieces linearize_arc_row returns. A count beyond it (a
+// resolution far too small for the arc) is refused with TooLarge rather than
+// exhausting memory; for_each_arc_row_piece has no such cap.
 inline constexpr uint64_t kMaxArcSegments = uint64_t{1} << 24;
 
-// Flattens the arc row that starts at `start` into pieces of about
-// `resolution` length: at least 2 pieces, an even number for a full circle,
-// and a single piece when the start radius is below 1e-9. An end radius that
-// differs from the start radius gives a spiral that still reaches the end.
-// Throws ValueError for a zero resolution and std::bad_alloc for a count
-// beyond kMaxArcSegments.
+// How one arc row is flattened: the values every piece is computed from and
+// the number of pieces.
+struct ArcRowPlan {
+    Point3D start;
+    Point3D end;
+    double cx = 0.0, cy = 0.0;  // centre
+    double r0 = 0.0, r1 = 0.0;  // start and end radius
+    double a0 = 0.0;            // start angle
+    double sweep = 0.0;
+    uint64_t count = 1;         // pieces; UINT64_MAX when beyond 64 bits
+    bool straight = false;      // start radius below 1e-9: one piece to the end
+};
+
+// Plans the flattening of the arc row that starts at `start` into pieces of
+// about `resolution` length: at least 2 pieces, an even number for a full
+// circle, and a single piece when the start radius is below 1e-9.
+ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution);
+
+// Refuses a plan whose count exceeds `limit`: ValueError for a zero
+// resolution (an unbounded count), TooLarge naming the count otherwise.
+[[noreturn]] void refuse_arc_row(const CommandRow& row, Point3D start, double resolution, uint64_t limit);
+
+// Calls fn(const Segment3D&) for each planned piece in order. Piece k ends at
+// t = k / count along the sweep, the radius and the z rise; each joint is
+// computed once and shared by the two pieces meeting there.
+template <class F>
+void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn) {
+    if (p.straight) {
+        fn(Segment3D{p.start.x, p.start.y, p.start.z, p.end.x, p.end.y, p.end.z});
+        return;
+    }
+    const double count = static_cast<double>(p.count);
+    double px = p.start.x;
+    double py = p.start.y;
+    double pz = p.start.z;
+    for (uint64_t k = 1; k <= p.count; ++k) {
+        const double t = static_cast<double>(k) / count;
+        const double angle = p.a0 + p.sweep * t;
+        const double radius = p.r0 + (p.r1 - p.r0) * t;
+        const double x = p.cx + std::cos(angle) * radius;
+        const double y = p.cy + std::sin(angle) * radius;
+        const double z = p.start.z + (p.end.z - p.start.z) * t;
+        fn(Segment3D{px, py, pz, x, y, z});
+        px = x;
+        py = y;
+        pz = z;
+    }
+}
+
+// The pieces of linearize_arc_row, one at a time and with no cap, for
+// routines that only reduce over them. Throws ValueError for a zero
+// resolution and TooLarge for a count that does not fit in 64 bits.
+template <class F>
+void for_each_arc_row_piece(const CommandRow& row, Point3D start, double resolution, F&& fn) {
+    const ArcRowPlan plan = plan_arc_row(row, start, resolution);
+    if (plan.count == UINT64_MAX) refuse_arc_row(row, start, resolution, UINT64_MAX - 1);
+    for_each_planned_arc_piece(plan, fn);
+}
+
+// The planned pieces as a list. An end radius that differs from the start
+// radius gives a spiral that still reaches the end. Throws ValueError for a
+// zero resolution and TooLarge for a count beyond kMaxArcSegments.
 std::vector<Segment3D> linearize_arc_row(const CommandRow& row, Point3D start, double resolution);
 
 // The same operation under the name of its Python function.
@@ -50,7 +107,7 @@ Rect get_arc_bounds(Point start, Point end, Point offset, bool clockwise);
 Point get_arc_midpoint(Point start, Point end, Point center, bool clockwise);
 
 // Nearest point of the arc row to (x, y). Spirals are measured on their
-// flattening at 0.1; none only when that flattening is empty.
+// flattening at 0.1, walked piece by piece (no cap).
 std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D start, double x,
                                                   double y);
 

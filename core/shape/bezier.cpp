@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
+#include <string>
 
 #include "core/error.h"
 #include "core/shape/polygon.h"
@@ -18,22 +18,6 @@ constexpr double kPi = 3.141592653589793;
 // pieces are taken as flat, which bounds the adaptive work list whatever
 // `max_subdivisions` asks for.
 constexpr uint64_t kMaxAdaptiveLevels = 4096;
-
-// One coordinate of the cubic at t, as the Bernstein sum in its fixed order;
-// gives exactly a at t = 0 and d at t = 1.
-double cubic_at(double a, double b, double c, double d, double t) {
-    const double u = 1.0 - t;
-    const double w0 = u * (u * u);
-    const double w1 = ((u * u) * 3.0) * t;
-    const double w2 = (u * 3.0) * (t * t);
-    const double w3 = (t * t) * t;
-    return w3 * d + (w2 * c + (w1 * b + w0 * a));
-}
-
-Point3D cubic_at_3d(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3, double t) {
-    return Point3D{cubic_at(p0.x, p1.x, p2.x, p3.x, t), cubic_at(p0.y, p1.y, p2.y, p3.y, t),
-                   cubic_at(p0.z, p1.z, p2.z, p3.z, t)};
-}
 
 // Control-polygon length in x and y, summed from the end backwards.
 double control_polygon_length(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3) {
@@ -139,22 +123,6 @@ bool adaptive_piece_is_flat(const CubicBezier& c, double tolerance_sq) {
     return limit > cross1 * cross1 && limit > cross2 * cross2;
 }
 
-// The fixed-step sampling itself: piece i runs from the curve at t = i / n
-// to the curve at t = (i + 1) / n. Each joint is evaluated once and shared by
-// the two pieces meeting there.
-template <class F>
-void for_each_piece(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3, uint64_t n,
-                    F&& fn) {
-    if (n == 0) return;
-    const double count = static_cast<double>(n);
-    Point3D a = cubic_at_3d(p0, p1, p2, p3, 0.0);
-    for (uint64_t i = 0; i < n; ++i) {
-        const Point3D b = cubic_at_3d(p0, p1, p2, p3, static_cast<double>(i + 1) / count);
-        fn(i, Segment3D{a.x, a.y, a.z, b.x, b.y, b.z});
-        a = b;
-    }
-}
-
 }  // namespace
 
 Point bezier_point_at(Point p0, Point p1, Point p2, Point p3, double t) {
@@ -172,23 +140,34 @@ std::pair<CubicBezier, CubicBezier> split_bezier_at(Point p0, Point p1, Point p2
 }
 
 std::vector<Segment3D> linearize_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, uint64_t n) {
-    if (n > kMaxBezierSegments) throw std::bad_alloc();
+    if (n > kMaxBezierSegments) {
+        throw TooLarge("bezier needs " + std::to_string(n) + " pieces; the limit is " +
+                       std::to_string(kMaxBezierSegments));
+    }
     std::vector<Segment3D> out;
     out.reserve(static_cast<size_t>(n));
-    for_each_piece(p0, p1, p2, p3, n, [&](uint64_t, const Segment3D& s) { out.push_back(s); });
+    for_each_bezier_piece(p0, p1, p2, p3, n, [&](uint64_t, const Segment3D& s) { out.push_back(s); });
     return out;
 }
 
-std::vector<Segment3D> linearize_bezier_row(const CommandRow& row, Point3D start, double max_seg_length) {
+BezierRowPlan plan_bezier_row(const CommandRow& row, Point3D start, double max_seg_length) {
     const RowCurve c = row_curve(row, start);
-    const uint64_t n = piece_count(control_polygon_length(c.p0, c.p1, c.p2, c.p3) / max_seg_length);
-    if (n > kMaxBezierSegments) {
-        // Only a zero step (or one far too small) gets here: a negative or
-        // NaN step gives the minimum count of 2.
-        if (!(max_seg_length > 0.0)) throw ValueError("max_seg_length must be positive");
-        throw std::bad_alloc();
-    }
-    return linearize_bezier(c.p0, c.p1, c.p2, c.p3, n);
+    const double q = std::ceil(control_polygon_length(c.p0, c.p1, c.p2, c.p3) / max_seg_length);
+    const uint64_t n = piece_count(q);
+    return BezierRowPlan{c.p0, c.p1, c.p2, c.p3, n == 2 ? 2.0 : q, n};
+}
+
+void refuse_bezier_row(const BezierRowPlan& plan, double max_seg_length, uint64_t limit) {
+    // Only a zero step (or one far too small) gets here: a negative or NaN
+    // step gives the minimum count of 2.
+    if (!(max_seg_length > 0.0)) throw ValueError("max_seg_length must be positive");
+    throw_too_large("bezier", plan.needed, "pieces", "max_seg_length", max_seg_length, limit);
+}
+
+std::vector<Segment3D> linearize_bezier_row(const CommandRow& row, Point3D start, double max_seg_length) {
+    const BezierRowPlan c = plan_bezier_row(row, start, max_seg_length);
+    if (c.count > kMaxBezierSegments) refuse_bezier_row(c, max_seg_length, kMaxBezierSegments);
+    return linearize_bezier(c.p0, c.p1, c.p2, c.p3, c.count);
 }
 
 std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
@@ -197,10 +176,13 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
     const uint64_t n = piece_count(control_polygon_length(c.p0, c.p1, c.p2, c.p3) / 0.005);
     // The pieces are measured as they are sampled, so a long curve costs time
     // but no memory; only a count past any useful time is refused.
-    if (n > kMaxClosestPointSamples) throw std::bad_alloc();
+    if (n > kMaxClosestPointSamples) {
+        throw_too_large("bezier closest point", static_cast<double>(n), "samples", "step", 0.005,
+                        kMaxClosestPointSamples);
+    }
 
     std::optional<ClosestPoint> best;
-    for_each_piece(c.p0, c.p1, c.p2, c.p3, n, [&](uint64_t i, const Segment3D& s) {
+    for_each_bezier_piece(c.p0, c.p1, c.p2, c.p3, n, [&](uint64_t i, const Segment3D& s) {
         const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
         const double len_sq = dx * dx + dy * dy;
         double u = 0.0;
@@ -273,7 +255,9 @@ void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t 
         const uint64_t room = kMaxBezierSegments - std::min<uint64_t>(out.size(), kMaxBezierSegments);
         if (levels > 24 || (uint64_t{1} << levels) - 1 > room) {
             if (!(tolerance_sq > 0.0)) throw ValueError("tolerance_sq must be positive for this many subdivisions");
-            throw std::bad_alloc();
+            throw TooLarge("adaptive subdivision needs " + format_count(std::ldexp(1.0, static_cast<int>(levels)) - 1.0) +
+                           " points for a curve that is not finite; the limit is " +
+                           std::to_string(kMaxBezierSegments));
         }
     }
 
@@ -293,7 +277,11 @@ void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t 
             const Point m01 = mid2(c.p0, c.p1), m12 = mid2(c.p1, c.p2), m23 = mid2(c.p2, c.p3);
             const Point m012 = mid2(m01, m12), m123 = mid2(m12, m23);
             const Point mid = mid2(m012, m123);
-            if (out.size() + pending.size() >= kMaxBezierSegments) throw std::bad_alloc();
+            if (out.size() + pending.size() >= kMaxBezierSegments) {
+                throw TooLarge("adaptive subdivision needs more than " + std::to_string(kMaxBezierSegments) +
+                               " points at tolerance_sq " + format_double(tolerance_sq) + "; the limit is " +
+                               std::to_string(kMaxBezierSegments));
+            }
             pending.push_back(Piece{CubicBezier{mid, m123, m23, c.p3}, cur.level + 1});
             cur = Piece{CubicBezier{c.p0, m01, m012, mid}, cur.level + 1};
         }

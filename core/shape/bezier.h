@@ -9,6 +9,7 @@
 // third and two thirds of the way from the start z to the end z.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -18,14 +19,76 @@
 
 namespace vardel {
 
-// Largest number of pieces or points one curve may be turned into. A count
-// beyond it (a step far too small for the curve, or a subdivision that never
-// gets flat) is refused with std::bad_alloc rather than exhausting memory.
+// Largest number of pieces or points one curve may be turned into as a
+// result. A count beyond it (a step far too small for the curve, or a
+// subdivision that never gets flat) is refused with TooLarge rather than
+// exhausting memory; for_each_bezier_row_piece has no such cap.
 inline constexpr uint64_t kMaxBezierSegments = uint64_t{1} << 24;
 
 // Largest sample count of get_bezier_closest_point, which measures its pieces
-// without storing them (a control polygon of about 1.3 million units).
+// without storing them (a control polygon of about 1.3 million units): a
+// bound on its time, not its memory.
 inline constexpr uint64_t kMaxClosestPointSamples = uint64_t{1} << 28;
+
+// One coordinate of the cubic at t, as the Bernstein sum in its fixed order;
+// gives exactly a at t = 0 and d at t = 1.
+inline double cubic_at(double a, double b, double c, double d, double t) {
+    const double u = 1.0 - t;
+    const double w0 = u * (u * u);
+    const double w1 = ((u * u) * 3.0) * t;
+    const double w2 = (u * 3.0) * (t * t);
+    const double w3 = (t * t) * t;
+    return w3 * d + (w2 * c + (w1 * b + w0 * a));
+}
+
+inline Point3D cubic_at_3d(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3,
+                           double t) {
+    return Point3D{cubic_at(p0.x, p1.x, p2.x, p3.x, t), cubic_at(p0.y, p1.y, p2.y, p3.y, t),
+                   cubic_at(p0.z, p1.z, p2.z, p3.z, t)};
+}
+
+// The fixed-step sampling itself: calls fn(i, piece) where piece i runs from
+// the curve at t = i / n to the curve at t = (i + 1) / n. Each joint is
+// evaluated once and shared by the two pieces meeting there.
+template <class F>
+void for_each_bezier_piece(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3,
+                           uint64_t n, F&& fn) {
+    if (n == 0) return;
+    const double count = static_cast<double>(n);
+    Point3D a = cubic_at_3d(p0, p1, p2, p3, 0.0);
+    for (uint64_t i = 0; i < n; ++i) {
+        const Point3D b = cubic_at_3d(p0, p1, p2, p3, static_cast<double>(i + 1) / count);
+        fn(i, Segment3D{a.x, a.y, a.z, b.x, b.y, b.z});
+        a = b;
+    }
+}
+
+// How one Bezier row is sampled: its 3-D curve (controls at one and two
+// thirds of the z rise) and the number of pieces.
+struct BezierRowPlan {
+    Point3D p0, p1, p2, p3;
+    double needed = 2.0;  // the count as a double, beyond 64 bits too
+    uint64_t count = 2;   // UINT64_MAX when beyond 64 bits
+};
+
+// max(2, ceil(L / max_seg_length)) pieces, L the control-polygon length in x
+// and y.
+BezierRowPlan plan_bezier_row(const CommandRow& row, Point3D start, double max_seg_length);
+
+// Refuses a plan whose count exceeds `limit`: ValueError when a zero step
+// makes the count unbounded, TooLarge naming the count otherwise.
+[[noreturn]] void refuse_bezier_row(const BezierRowPlan& plan, double max_seg_length, uint64_t limit);
+
+// The pieces of linearize_bezier_row, one at a time as fn(const Segment3D&)
+// and with no cap, for routines that only reduce over them. Throws
+// ValueError when a zero step makes the count unbounded and TooLarge for a
+// count that does not fit in 64 bits.
+template <class F>
+void for_each_bezier_row_piece(const CommandRow& row, Point3D start, double max_seg_length, F&& fn) {
+    const BezierRowPlan c = plan_bezier_row(row, start, max_seg_length);
+    if (c.count == UINT64_MAX) refuse_bezier_row(c, max_seg_length, UINT64_MAX - 1);
+    for_each_bezier_piece(c.p0, c.p1, c.p2, c.p3, c.count, [&](uint64_t, const Segment3D& s) { fn(s); });
+}
 
 // A quadratic Bezier: start, its one control, end.
 struct QuadraticBezier {
@@ -39,19 +102,18 @@ Point bezier_point_at(Point p0, Point p1, Point p2, Point p3, double t);
 std::pair<CubicBezier, CubicBezier> split_bezier_at(Point p0, Point p1, Point p2, Point p3, double t);
 
 // Cuts the curve into n pieces at t = i / n, evaluated in 3-D. Neighbouring
-// pieces share their joint exactly; n = 0 gives none. Throws std::bad_alloc
-// for n beyond kMaxBezierSegments.
+// pieces share their joint exactly; n = 0 gives none. Throws TooLarge for n
+// beyond kMaxBezierSegments.
 std::vector<Segment3D> linearize_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, uint64_t n);
 
-// Samples the Bezier row starting at `start` into max(2, ceil(L / max_seg_length))
-// pieces, L the control-polygon length in x and y. Throws ValueError when a
-// zero step makes the count unbounded and std::bad_alloc for a count beyond
-// kMaxBezierSegments.
+// The planned pieces of the Bezier row starting at `start` as a list. Throws
+// ValueError when a zero step makes the count unbounded and TooLarge for a
+// count beyond kMaxBezierSegments.
 std::vector<Segment3D> linearize_bezier_row(const CommandRow& row, Point3D start, double max_seg_length);
 
 // Nearest point (in x and y) of the Bezier row to (x, y), measured on a
 // sampling of 200 pieces per unit of control-polygon length (at least 2).
-// Throws std::bad_alloc for a count beyond kMaxClosestPointSamples.
+// Throws TooLarge for a count beyond kMaxClosestPointSamples.
 std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
                                                      double y);
 
@@ -70,7 +132,7 @@ Polygon3D linearize_bezier_segment(Point3D p0, Point3D p1, Point3D p2, Point3D p
 // Appends, in curve order, the split points of the halvings needed until
 // every piece is flat or `max_subdivisions` deep. When the points would
 // exceed kMaxBezierSegments, throws ValueError if the tolerance is not
-// positive (nothing is ever flat then) and std::bad_alloc otherwise.
+// positive (nothing is ever flat then) and TooLarge otherwise.
 void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t depth,
                                uint64_t max_subdivisions, double tolerance_sq, std::vector<Point>& out);
 

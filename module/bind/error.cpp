@@ -65,6 +65,8 @@ void set_error_from_current_exception() noexcept {
         set_internal_error(e.what(), e.where());
     } catch (const vardel::ValueError& e) {
         PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const vardel::TooLarge& e) {
+        PyErr_SetString(PyExc_MemoryError, e.what());
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (const std::length_error&) {
