@@ -174,6 +174,57 @@ def _readonly():
     return a
 
 
+class ReentersSelf:
+    """A number, a point and a sequence of points whose every use calls back
+    into the Geometry the method runs on: it writes, empties, reads and
+    hashes it. Whatever borrow the method holds meanwhile must refuse what
+    conflicts with it and leave the object whole."""
+
+    def __init__(self, g):
+        self.g = g
+
+    def _touch(self):
+        g = self.g
+        g.line_to(1.0, 1.0)
+        g.clear()
+        g.move_to(0.0, 0.0)
+        len(g)
+        g.copy()
+        hash(g)
+
+    def __float__(self):
+        self._touch()
+        return 1.0
+
+    def __index__(self):
+        self._touch()
+        return 1
+
+    def __bool__(self):
+        self._touch()
+        return True
+
+    def __len__(self):
+        self._touch()
+        return 3
+
+    def __iter__(self):
+        self._touch()
+        return iter([(0.0, 0.0), (1.0, 0.0), (1.0, 1.0)])
+
+    def __getitem__(self, i):
+        self._touch()
+        return (float(i), 0.0)
+
+
+# Values made from the Geometry that the method is called on (its first
+# argument): a number that calls back into it, and the object itself again.
+ON_SELF = {
+    "re-enters self": ReentersSelf,
+    "self again": lambda g: g,
+}
+
+
 SQUARE = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
 RING = np.array(SQUARE * 2)
 
@@ -290,7 +341,15 @@ def calls_of(keys):
         for slot in slots:
             for label in HOSTILE:
                 table.append((key, slot, label))
+            if on_self(example, slot):
+                for label in ON_SELF:
+                    table.append((key, slot, label))
     return table
+
+
+def on_self(example, slot):
+    """Whether the slot is a further argument of a call on a Geometry."""
+    return bool(example.args) and isinstance(example.args[0], vardel.Geometry) and slot != 0
 
 
 def make_call(key, slot, label):
@@ -300,10 +359,12 @@ def make_call(key, slot, label):
         args, kwargs = [], {}
     elif slot == "extra":
         args.append(HOSTILE[label]())
-    elif isinstance(slot, int):
-        args[slot] = HOSTILE[label]()
     else:
-        kwargs[slot] = HOSTILE[label]()
+        value = ON_SELF[label](args[0]) if label in ON_SELF else HOSTILE[label]()
+        if isinstance(slot, int):
+            args[slot] = value
+        else:
+            kwargs[slot] = value
     return args, kwargs
 
 
@@ -331,6 +392,14 @@ def child(group, start, progress_path):
             pass
         except BaseException as e:  # noqa: B036 - anything else is a finding
             os.write(fd, f"!{i} {type(e).__name__}: {str(e)[:200]!r}\n".encode())
+        if args and isinstance(args[0], vardel.Geometry):
+            # Every exit releases the borrows it took: the object can be
+            # read and written again.
+            try:
+                args[0].copy()
+                args[0].clear()
+            except BaseException as e:  # noqa: B036
+                os.write(fd, f"!{i} borrow kept: {type(e).__name__}: {str(e)[:200]!r}\n".encode())
         del args, kwargs
     os.write(fd, b"done\n")
     os.close(fd)

@@ -134,3 +134,47 @@ def test_success_path_keeps_nothing(key):
 @pytest.mark.parametrize("key", COVERED)
 def test_error_path_keeps_nothing(key):
     check(key, broken=True)
+
+
+class _ReadsBack:
+    """A number whose conversion reads the Geometry being written."""
+
+    def __init__(self, g):
+        self.g = g
+
+    def __float__(self):
+        self.g.copy()
+        return 1.0
+
+    def __index__(self):
+        self.g.copy()
+        return 1
+
+
+BORROW_CONFLICTS = {
+    "extend with itself": lambda g: g.extend(g),
+    "line_to reading back": lambda g: g.line_to(_ReadsBack(g), 0.0),
+    "arc_to reading back": lambda g: g.arc_to(0.0, 1.0, clockwise=True, z=_ReadsBack(g)),
+    "get_command_at reading back": lambda g: g.get_command_at(_ReadsBack(g)),
+}
+
+
+@pytest.mark.parametrize("name", sorted(BORROW_CONFLICTS))
+def test_borrow_conflicts_keep_nothing(name):
+    g = examples.geometry([[1.0, 0, 0, 0, 0, 0, 0, 0], [2.0, 1, 0, 0, 0, 0, 0, 0]])
+    conflict = BORROW_CONFLICTS[name]
+
+    def call():
+        try:
+            conflict(g)
+        except RuntimeError:
+            return
+        raise AssertionError("no borrow conflict")
+
+    call()
+    gc.collect()
+    count = sys.getrefcount(g)
+    grown = repeat(call)
+    assert sys.getrefcount(g) == count
+    assert grown < SLACK, f"traced memory grew by {grown} bytes in every {ROUNDS} calls"
+    assert len(g) == 2

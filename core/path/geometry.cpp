@@ -36,6 +36,12 @@ void Geometry::sync_to_data() {
     pending_data.clear();
 }
 
+void Geometry::clear() {
+    data.clear();
+    pending_data.clear();
+    uniform_scalable = true;
+}
+
 void Geometry::extend(const Geometry& other) {
     if (&other == this) {
         // Inserting a vector's own range into it is undefined; extend with a copy.
@@ -82,6 +88,21 @@ std::vector<Polygon3D> Geometry::segments() const {
     }
     if (!current.empty()) result.push_back(std::move(current));
     return result;
+}
+
+Geometry from_points(const Polygon3D& points, bool close) {
+    Geometry g;
+    if (points.empty()) return g;
+    g.data.reserve(points.size() + 1);
+    g.move_to(points[0].x, points[0].y, points[0].z);
+    g.sync_to_data();
+    for (size_t k = 1; k < points.size(); ++k) {
+        g.line_to(points[k].x, points[k].y, points[k].z);
+        g.sync_to_data();
+    }
+    if (close && points.size() >= 3) g.close_path();
+    g.sync_to_data();
+    return g;
 }
 
 bool rows_eq(const CommandRows& a, const CommandRows& b) noexcept {

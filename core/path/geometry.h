@@ -23,6 +23,8 @@ struct Geometry {
 
     // Appends the pending rows to the data rows.
     void sync_to_data();
+    // Drops every row and marks the path arc-free again; last_move_to stays.
+    void clear();
     // Appends other's rows after ours (committing ours first when other has data).
     void extend(const Geometry& other);
 
@@ -31,6 +33,10 @@ struct Geometry {
     // End points of the rows grouped by subpath; curves are not flattened.
     std::vector<Polygon3D> segments() const;
 };
+
+// A Move to the first point, a Line to each further one, and with `close`
+// a closing Line when there are at least three points; all committed.
+Geometry from_points(const Polygon3D& points, bool close);
 
 // Rows, last_move_to and uniform_scalable compared as floats; pending rows ignored.
 bool geometry_eq(const Geometry& a, const Geometry& b) noexcept;

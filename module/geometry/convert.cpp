@@ -1,5 +1,7 @@
 #include "module/geometry/convert.h"
 
+#include <string>
+
 #include "core/error.h"
 #include "module/convert.h"
 
@@ -52,6 +54,27 @@ std::vector<Geometry> clone_synced_contours(PyObject* obj) {
     std::vector<Geometry> copies = geometry_list_arg(obj).copies;
     for (Geometry& g : copies) g.sync_to_data();
     return copies;
+}
+
+numpy::View2D to_row_array(PyObject* obj) {
+    numpy::View2D view;
+    if (!numpy::view_float64_2d(obj, view)) raise_type_check(obj, "ndarray");
+    return view;
+}
+
+void append_array_rows(const numpy::View2D& array, CommandRows& rows) {
+    if (array.rows == 0) return;
+    if (array.cols >= 2 && array.col_stride != static_cast<Py_ssize_t>(sizeof(double)))
+        raise_internal_error("array rows are not contiguous: a value cannot be read");
+    if (array.cols != 8)
+        raise_internal_error("source slice length (" + std::to_string(array.cols) +
+                             ") does not match destination slice length (8)");
+    rows.reserve(rows.size() + static_cast<size_t>(array.rows));
+    for (Py_ssize_t i = 0; i < array.rows; ++i) {
+        CommandRow row;
+        for (Py_ssize_t j = 0; j < 8; ++j) row[static_cast<size_t>(j)] = array.at(i, j);
+        rows.push_back(row);
+    }
 }
 
 Ref wrap_geometry(Geometry&& record) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/path/geometry.h"
+#include "module/bind/numpy.h"
 #include "module/bind/ref.h"
 #include "module/geometry/object.h"
 
@@ -28,6 +29,14 @@ struct GeometryList {
 GeometryList geometry_list_arg(PyObject* obj, OnConflict on = OnConflict::internal_error);
 // Copies of every item of the list, each synced.
 std::vector<Geometry> clone_synced_contours(PyObject* obj);
+
+// A command array argument: a 2-D float64 NumPy array (TypeError "'{type}'
+// object is not an instance of 'ndarray'" otherwise), viewed in place.
+numpy::View2D to_row_array(PyObject* obj);
+// Appends the array's rows to `rows`. Each row must be 8 columns one element
+// apart (an internal error otherwise); the whole array is checked before any
+// row is appended.
+void append_array_rows(const numpy::View2D& array, CommandRows& rows);
 
 // A new Geometry object holding the record.
 Ref wrap_geometry(Geometry&& record);

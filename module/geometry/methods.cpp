@@ -1,9 +1,31 @@
 #include "module/geometry/methods.h"
 
+#include "module/geometry/bodies.h"
+
 namespace vardel::py {
 
 FunctionTable& geometry_methods() {
-    static FunctionTable table = {};
+    static FunctionTable table = {
+        // building and reading commands
+        method<geometry_move_to>("Geometry", "move_to($self, x, y, z=0.0)"),
+        method<geometry_line_to>("Geometry", "line_to($self, x, y, z=0.0)"),
+        method<geometry_arc_to>("Geometry", "arc_to($self, x, y, i=0.0, j=0.0, clockwise=True, z=0.0)"),
+        method<geometry_bezier_to>("Geometry", "bezier_to($self, x, y, c1x, c1y, c2x, c2y, z=0.0)"),
+        method<geometry_close_path>("Geometry", "close_path($self)"),
+        method<geometry_sync_to_data>("Geometry", "sync_to_data($self)"),
+        method<geometry_sync_to_numpy>("Geometry", "_sync_to_numpy($self)"),
+        method<geometry_clear>("Geometry", "clear($self)"),
+        method<geometry_extend>("Geometry", "extend($self, other)"),
+        method<geometry_append_data>("Geometry", "append_data($self, rows)"),
+        method<geometry_is_empty>("Geometry", "is_empty($self)"),
+        method<geometry_copy>("Geometry", "copy($self)"),
+        method<geometry_get_last_point>("Geometry", "_get_last_point($self)"),
+        method<geometry_get_command_at>("Geometry", "get_command_at($self, index)"),
+        method<geometry_iter_commands>("Geometry", "iter_commands($self)"),
+        method<geometry_get_typed_command_at>("Geometry", "get_typed_command_at($self, index)"),
+        method<geometry_iter_typed_commands>("Geometry", "iter_typed_commands($self)"),
+        class_method<geometry_from_points>("Geometry", "from_points($cls, points, close=True)"),
+    };
     return table;
 }
 

@@ -114,34 +114,29 @@ PyObject* get_data(PyObject* self, void*) {
     });
 }
 
+// Property values are converted as an argument named 'value'.
+template <class F>
+auto value_arg(PyObject* value, F&& conv) {
+    static Signature sig = parse_signature("value(value)");
+    try {
+        return conv(value);
+    } catch (const PyErrorSet&) {
+        PyObject* slot = value;
+        Args a(sig, nullptr, &slot, 1, nullptr);
+        a.prefix_type_error(0);
+    }
+}
+
 // Replaces the data rows with the rows of a 2-D float64 array of 8 contiguous
-// columns. The array is checked completely before any row is touched, so a
+// columns. The array is read completely before any row is touched, so a
 // rejected array leaves the object as it was.
 int set_data(PyObject* self, PyObject* value, void*) {
     if (!value) return no_deleter();
     return guarded<int>(-1, [&] {
-        numpy::View2D view;
-        const bool none = value == Py_None;
-        if (!none && !numpy::view_float64_2d(value, view)) {
-            raise_type_error("argument 'value': '" + type_qualname(value) + "' object is not an instance of 'ndarray'");
-        }
-        if (view.rows > 0) {
-            if (view.cols >= 2 && view.col_stride != static_cast<Py_ssize_t>(sizeof(double)))
-                raise_internal_error("array rows are not contiguous: a value cannot be read");
-            if (view.cols != 8)
-                raise_internal_error("source slice length (" + std::to_string(view.cols) +
-                                     ") does not match destination slice length (8)");
-        }
+        CommandRows rows;
+        if (value != Py_None) append_array_rows(value_arg(value, to_row_array), rows);
         WriteBorrow b(geometry_object(self));
-        Geometry& g = b.synced();
-        if (none) {
-            g.data.clear();
-            return 0;
-        }
-        CommandRows rows(static_cast<size_t>(view.rows));
-        for (Py_ssize_t i = 0; i < view.rows; ++i)
-            for (Py_ssize_t j = 0; j < 8; ++j) rows[i][j] = view.at(i, j);
-        g.data = std::move(rows);
+        b.synced().data = std::move(rows);
         return 0;
     });
 }
@@ -158,19 +153,6 @@ PyObject* get_last_move_to(PyObject* self, void*) {
         ReadBorrow b(geometry_object(self));
         return py_point3(b.record().last_move_to).release();
     });
-}
-
-// Property values are converted as an argument named 'value'.
-template <class F>
-auto value_arg(PyObject* value, F&& conv) {
-    static Signature sig = parse_signature("value(value)");
-    try {
-        return conv(value);
-    } catch (const PyErrorSet&) {
-        PyObject* slot = value;
-        Args a(sig, nullptr, &slot, 1, nullptr);
-        a.prefix_type_error(0);
-    }
 }
 
 int set_last_move_to(PyObject* self, PyObject* value, void*) {

@@ -1,0 +1,32 @@
+// Hand-written bodies of the Geometry methods, listed in the method table
+// (methods.cpp); each topic file defines its own.
+#pragma once
+
+#include "module/bind/args.h"
+#include "module/bind/ref.h"
+
+namespace vardel::py {
+
+// ---- building commands (build.cpp) ----------------------------------------------
+Ref geometry_move_to(Args& a);
+Ref geometry_line_to(Args& a);
+Ref geometry_arc_to(Args& a);
+Ref geometry_bezier_to(Args& a);
+Ref geometry_close_path(Args& a);
+Ref geometry_sync_to_data(Args& a);
+Ref geometry_sync_to_numpy(Args& a);
+Ref geometry_clear(Args& a);
+Ref geometry_extend(Args& a);
+Ref geometry_append_data(Args& a);
+Ref geometry_from_points(Args& a);
+
+// ---- reading commands (read.cpp) ------------------------------------------------
+Ref geometry_is_empty(Args& a);
+Ref geometry_copy(Args& a);
+Ref geometry_get_last_point(Args& a);
+Ref geometry_get_command_at(Args& a);
+Ref geometry_iter_commands(Args& a);
+Ref geometry_get_typed_command_at(Args& a);
+Ref geometry_iter_typed_commands(Args& a);
+
+}  // namespace vardel::py
