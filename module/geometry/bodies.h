@@ -29,4 +29,11 @@ Ref geometry_iter_commands(Args& a);
 Ref geometry_get_typed_command_at(Args& a);
 Ref geometry_iter_typed_commands(Args& a);
 
+// ---- crossings, clean-up and contours (edit.cpp) --------------------------------
+Ref geometry_has_self_intersections(Args& a);
+Ref geometry_intersects_with(Args& a);
+Ref geometry_cleanup(Args& a);
+Ref geometry_close_gaps(Args& a);
+Ref geometry_split_into_contours(Args& a);
+
 }  // namespace vardel::py

@@ -25,6 +25,14 @@ FunctionTable& geometry_methods() {
         method<geometry_get_typed_command_at>("Geometry", "get_typed_command_at($self, index)"),
         method<geometry_iter_typed_commands>("Geometry", "iter_typed_commands($self)"),
         class_method<geometry_from_points>("Geometry", "from_points($cls, points, close=True)"),
+        // measuring and testing
+        method<geometry_has_self_intersections>("Geometry", "has_self_intersections($self, fail_on_t_junction=False)"),
+        method<geometry_intersects_with>("Geometry", "intersects_with($self, other)"),
+        // editing and converting
+        method<geometry_cleanup>("Geometry", "cleanup($self, tolerance)"),
+        method<geometry_close_gaps>("Geometry", "close_gaps($self, tolerance=None)"),
+        // deriving new geometries
+        method<geometry_split_into_contours>("Geometry", "split_into_contours($self)"),
     };
     return table;
 }

@@ -1,0 +1,19 @@
+// Hand-written bodies of vardel.path functions, one topic file each; the
+// registration table in functions.cpp lists them in their order.
+#pragma once
+
+#include "module/bind/args.h"
+#include "module/bind/ref.h"
+
+namespace vardel::py {
+
+// edit.cpp
+Ref path_remove_duplicate_segments(Args& a);
+Ref path_get_segment_key(Args& a);
+Ref path_are_segments_equal(Args& a);
+Ref path_close_geometry_gaps(Args& a);
+Ref path_check_self_intersection(Args& a);
+Ref path_check_intersection(Args& a);
+Ref path_remove_duplicates(Args& a);
+
+}  // namespace vardel::py
