@@ -217,6 +217,20 @@ def workloads():
         lambda f: lambda: f(*[p[:2] for p in q], 1e-6, 20), [])
     add("linearize_bezier_segment, tol 0.001", "shape.bezier.linearize_bezier_segment",
         lambda f: lambda: f(*q, 0.001), [])
+
+    # Self-intersection of a closed 10,000-row path of Lines (a simple ring).
+    ring10k = star_polygon(rng, 10_000, radius=1000.0, jitter=0.05)
+    closed10k = np.vstack([ring10k, ring10k[:1]])
+    ring_rows = np.zeros((len(closed10k), 8))
+    ring_rows[:, 0] = 2.0
+    ring_rows[0, 0] = 1.0
+    ring_rows[:, 1:3] = closed10k
+    ring_line = shapely.LineString(closed10k) if have_shapely else None
+    add("check_self_intersection, 10k lines", "path.check_self_intersection",
+        lambda f: lambda: f(ring_rows, False),
+        [("shapely LineString().is_simple, built per call",
+          (lambda: shapely.LineString(closed10k).is_simple) if have_shapely else None),
+         ("shapely is_simple, prebuilt", (lambda: ring_line.is_simple) if have_shapely else None)])
     return items
 
 

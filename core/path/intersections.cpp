@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/path/box_pairs.h"
 #include "core/path/command.h"
 #include "core/shape/line.h"
 
@@ -31,11 +32,6 @@ RowPieces plan_row(const CommandRow& row, int32_t code, Point3D start) {
 
 bool has_nan(const RowSegments& r) {
     return std::isnan(r.min.x) || std::isnan(r.min.y) || std::isnan(r.max.x) || std::isnan(r.max.y);
-}
-
-// Touching boxes overlap.
-bool boxes_overlap(const RowSegments& p, const RowSegments& q) {
-    return !(q.min.x > p.max.x || p.min.x > q.max.x || q.min.y > p.max.y || p.min.y > q.max.y);
 }
 
 double squared_distance(Point a, Point b) {
@@ -95,27 +91,6 @@ bool pair_hits(const RowSegments& p, const RowSegments& q, const CrossingRule& r
     return hit;
 }
 
-// A record in the sweep order, with the list it comes from.
-struct SweepEntry {
-    const RowSegments* rec;
-    bool in_a;
-};
-
-// Calls fn(p, q) for every pair of entries whose boxes overlap, p before q
-// in `order` (sorted by min x), until fn says true. Records whose bounds
-// hold a NaN are left out by the caller: their pieces all have a NaN
-// coordinate there and cross nothing.
-template <class F>
-bool any_overlapping_pair(const std::vector<SweepEntry>& order, F&& fn) {
-    for (size_t i = 0; i < order.size(); ++i) {
-        const RowSegments& p = *order[i].rec;
-        for (size_t j = i + 1; j < order.size() && !(order[j].rec->min.x > p.max.x); ++j) {
-            if (boxes_overlap(p, *order[j].rec) && fn(order[i], order[j])) return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows) {
@@ -147,31 +122,33 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
     const std::vector<RowSegments> recs_b = self_mode ? std::vector<RowSegments>{} : build_row_segments(b);
     if (recs_a.empty() || (!self_mode && recs_b.empty())) return false;
 
-    // Every record of both lists in one order by min x; in two-path mode a
-    // pair counts only across the lists, with P the record of `a`.
-    std::vector<SweepEntry> order;
-    order.reserve(recs_a.size() + recs_b.size());
-    for (const RowSegments& r : recs_a) {
-        if (!has_nan(r)) order.push_back({&r, true});
+    // The records whose boxes can meet, with the list each comes from; in
+    // two-path mode a pair counts only across the lists, with P from `a`.
+    std::vector<const RowSegments*> recs;
+    std::vector<Box> boxes;
+    recs.reserve(recs_a.size() + recs_b.size());
+    boxes.reserve(recs_a.size() + recs_b.size());
+    size_t first_b = 0;  // recs[first_b..] come from `b`
+    for (const auto* list : {&recs_a, &recs_b}) {
+        for (const RowSegments& r : *list) {
+            if (has_nan(r)) continue;
+            recs.push_back(&r);
+            boxes.push_back(Box{r.min, r.max});
+        }
+        if (list == &recs_a) first_b = recs.size();
     }
-    for (const RowSegments& r : recs_b) {
-        if (!has_nan(r)) order.push_back({&r, false});
-    }
-    std::sort(order.begin(), order.end(),
-              [](const SweepEntry& l, const SweepEntry& r) { return l.rec->min.x < r.rec->min.x; });
 
     std::vector<Segment3D> batch;
     CrossingRule rule{self_mode, fail_on_t_junction, false, {}};
-    return any_overlapping_pair(order, [&](const SweepEntry& x, const SweepEntry& y) {
-        const RowSegments *p = x.rec, *q = y.rec;
+    return any_overlapping_box_pair(std::span<const Box>(boxes), [&](size_t i, size_t j) {
+        const RowSegments *p = recs[i], *q = recs[j];
         if (self_mode) {
             if (q->row_index < p->row_index) std::swap(p, q);
             rule.consecutive = q->row_index == p->row_index + 1;
             const CommandRow& end_row = a[p->row_index];
             rule.shared_vertex = Point{end_row[COL_X], end_row[COL_Y]};
-        } else {
-            if (x.in_a == y.in_a) return false;
-            if (!x.in_a) std::swap(p, q);
+        } else if (!(i < first_b && j >= first_b)) {
+            return false;  // i < j, so a pair across the lists has i in `a`
         }
         return pair_hits(*p, *q, rule, batch);
     });
