@@ -10,33 +10,7 @@ import pytest
 
 from vardel import Geometry, path
 
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-
-
-def row(*values):
-    return [float(v) for v in values] + [0.0] * (8 - len(values))
-
-
-def M(x, y, z=0):
-    return row(MOVE, x, y, z)
-
-
-def L(x, y, z=0):
-    return row(LINE, x, y, z)
-
-
-def geometry(rows, last_move_to=None, uniform_scalable=True):
-    g = Geometry()
-    if rows:
-        g.data = np.array(rows, dtype=np.float64)
-    if last_move_to is not None:
-        g.last_move_to = last_move_to
-    g.uniform_scalable = uniform_scalable
-    return g
-
-
-def rows_of(result):
-    return [list(r) for r in result] if result is not None else None
+from path_rows import ARC, BEZIER, L, M, geometry, row, rows_of  # noqa: E402
 
 
 # The arc from (1, 0) about the origin to (-1, 0), counter-clockwise.

@@ -12,26 +12,7 @@ from vardel import Geometry, path
 from vardel.shape import arc as shape_arc
 from vardel.shape import bezier as shape_bezier
 
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-
-
-def row(*values):
-    return [float(v) for v in values] + [0.0] * (8 - len(values))
-
-
-def M(x, y):
-    return row(MOVE, x, y)
-
-
-def L(x, y):
-    return row(LINE, x, y)
-
-
-def geometry(rows):
-    g = Geometry()
-    if rows:
-        g.data = np.array(rows, dtype=np.float64)
-    return g
+from path_rows import ARC, BEZIER, L, M, geometry, row  # noqa: E402
 
 
 def square(x0, y0, size=1.0):
