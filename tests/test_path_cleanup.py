@@ -10,7 +10,7 @@ import pytest
 
 from vardel import Geometry, path
 
-from path_rows import ARC, BEZIER, L, M, geometry, row, rows_of  # noqa: E402
+from path_rows import ARC, BEZIER, LINE, MOVE, L, M, geometry, row, rows_of  # noqa: E402
 
 
 # The arc from (1, 0) about the origin to (-1, 0), counter-clockwise.
@@ -390,3 +390,70 @@ def test_remove_duplicates_wants_tuples(points):
 def test_remove_duplicates_tuple_length():
     with pytest.raises(ValueError, match="^expected tuple of length 2, but got tuple of length 3$"):
         path.remove_duplicates([(0.0, 0.0, 0.0)])
+
+
+# remove_duplicate_segments against the rule itself, row by row ----------------------
+
+def reference_remove_duplicate_segments(rows, tolerance):
+    """Every kept drawing row of the subpath compared in turn."""
+    out, drawn, current, resume_at = [], [], (0.0, 0.0, 0.0), None
+    for r in rows:
+        code = 0 if math.isnan(r[0]) else int(r[0])
+        start, current = current, tuple(r[1:4])
+        if code == 1:
+            drawn, resume_at = [], None
+            out.append(r)
+            continue
+        if code == 3:
+            params, strict = (r[4], r[5], 1.0 if r[6] != 0.0 else 0.0), 2
+        elif code == 4:
+            params, strict = tuple(r[4:8]), 3
+        else:
+            params, strict = (), None
+        here = (code, start, current, params)
+
+        def retraces(earlier):
+            kind, s, e, p = earlier
+            if kind != code:
+                return False
+            if not all(abs(a - b) <= tolerance for a, b in zip(s + e, start + current)):
+                return False
+            return all((abs(a - b) < tolerance) if k == strict else (abs(a - b) <= tolerance)
+                       for k, (a, b) in enumerate(zip(p, params)))
+
+        if any(retraces(e) for e in drawn):
+            resume_at = current
+            continue
+        if resume_at is not None:
+            out.append(M(*resume_at))
+            resume_at = None
+        drawn.append(here)
+        out.append(r)
+    return out
+
+
+@pytest.mark.parametrize("seed", range(30))
+def test_remove_duplicate_segments_matches_the_rule(seed):
+    import random
+    rnd = random.Random(seed)
+    values = [0.0, 1.0, 1e-7, 1.0 + 5e-7, 2.0, -0.0, 1e17, 1e17 + 16, math.inf, math.nan]
+    weights = [8, 8, 2, 2, 4, 1, 1, 1, 1, 1]
+
+    def v():
+        return rnd.choices(values, weights)[0]
+
+    rows = []
+    for _ in range(rnd.randint(1, 40)):
+        kind = rnd.choices([MOVE, LINE, ARC, BEZIER], [1, 8, 2, 2])[0]
+        if kind == ARC:
+            rows.append(row(ARC, v(), v(), 0, rnd.choice([0.0, 1.0]), rnd.choice([0.0, 1.0]),
+                            rnd.choice([0.0, 1.0, 0.5])))
+        elif kind == BEZIER:
+            rows.append(row(BEZIER, v(), v(), 0, 1, 2, 3, rnd.choice([4.0, 4.0 + 5e-7])))
+        else:
+            rows.append(row(kind, v(), v(), rnd.choice([0.0, 0.0, 1e-7])))
+    for tolerance in (1e-6, 0.0, 16.0, -1.0, math.inf, 1e308):
+        expected = reference_remove_duplicate_segments(rows, tolerance)
+        got = rows_of(path.remove_duplicate_segments(rows, tolerance))
+        assert len(got) == len(expected)
+        assert all(np.array_equal(a, b, equal_nan=True) for a, b in zip(got, expected)), tolerance

@@ -1,6 +1,7 @@
 #include "core/path/cleanup.h"
 
 #include <cmath>
+#include <map>
 #include <variant>
 
 #include "core/path/command.h"
@@ -77,7 +78,13 @@ std::optional<SegmentKey> get_segment_key(const CommandRow& row) {
 CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance) {
     CommandRows out;
     out.reserve(rows.size());
-    std::vector<DrawnRow> drawn;  // the kept drawing rows of the current subpath
+    // The kept drawing rows of the current subpath by end x: a row is only
+    // compared with those whose end x could lie within the tolerance of its
+    // own. A row whose end x is NaN (or, at a finite tolerance, infinite)
+    // matches nothing and is not entered; no row matches below tolerance 0.
+    std::multimap<double, DrawnRow> drawn;
+    const bool can_match = tolerance >= 0.0;
+    const bool unbounded = std::isinf(tolerance);
     Point3D current{};
     // Set while dropped rows wait for the next drawing row: where it must start.
     std::optional<Point3D> resume_at;
@@ -92,12 +99,18 @@ CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance)
             continue;
         }
         const DrawnRow here{start, key_of(c)};
+        const double x = here.key.end.x;
+        const bool comparable = can_match && !std::isnan(x) && (unbounded || std::isfinite(x));
         bool repeat = false;
-        for (const DrawnRow& earlier : drawn) {
-            if (retraces(earlier, here, tolerance)) {
-                repeat = true;
-                break;
+        if (comparable) {
+            auto lo = drawn.begin(), hi = drawn.end();
+            // Wide enough for the rounding of |x' - x| and of the bounds.
+            const double reach = 2.0 * tolerance + std::fabs(x) * 0x1p-50;
+            if (std::isfinite(reach)) {
+                lo = drawn.lower_bound(x - reach);
+                hi = drawn.upper_bound(x + reach);
             }
+            for (auto it = lo; it != hi && !repeat; ++it) repeat = retraces(it->second, here, tolerance);
         }
         if (repeat) {
             resume_at = current;
@@ -107,7 +120,7 @@ CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance)
             out.push_back(row_of(CMD_TYPE_MOVE, *resume_at));
             resume_at.reset();
         }
-        drawn.push_back(here);
+        if (comparable) drawn.emplace(x, here);
         out.push_back(row);
     }
     return out;
