@@ -86,15 +86,16 @@ CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance)
     const bool can_match = tolerance >= 0.0;
     const bool unbounded = std::isinf(tolerance);
     Point3D current{};
-    // Set while dropped rows wait for the next drawing row: where it must start.
-    std::optional<Point3D> resume_at;
+    // While dropped rows wait for the next drawing row: where it must start.
+    bool resume = false;
+    Point3D resume_at{};
     for (const CommandRow& row : rows) {
         const Command c = command_from_row_or_throw(row);
         const Point3D start = current;
         current = command_end(c);
         if (std::holds_alternative<Move>(c)) {
             drawn.clear();
-            resume_at.reset();
+            resume = false;
             out.push_back(row);
             continue;
         }
@@ -113,12 +114,13 @@ CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance)
             for (auto it = lo; it != hi && !repeat; ++it) repeat = retraces(it->second, here, tolerance);
         }
         if (repeat) {
+            resume = true;
             resume_at = current;
             continue;
         }
-        if (resume_at) {
-            out.push_back(row_of(CMD_TYPE_MOVE, *resume_at));
-            resume_at.reset();
+        if (resume) {
+            out.push_back(row_of(CMD_TYPE_MOVE, resume_at));
+            resume = false;
         }
         if (comparable) drawn.emplace(x, here);
         out.push_back(row);
