@@ -246,6 +246,19 @@ def workloads():
         [("numpy flattening + numpy Douglas-Peucker", lambda: numpy_linearize(path_rows, 0.05, numpy_dp)),
          ("numpy flattening + shapely simplify",
           (lambda: numpy_linearize(path_rows, 0.05, shapely_dp)) if have_shapely else None)])
+
+    # Self-intersection of a closed 10,000-row path of Lines (a simple ring).
+    closed10k = closed_ring
+    ring_rows = np.zeros((len(closed10k), 8))
+    ring_rows[:, 0] = 2.0
+    ring_rows[0, 0] = 1.0
+    ring_rows[:, 1:3] = closed10k
+    ring_line = shapely.LineString(closed10k) if have_shapely else None
+    add("check_self_intersection, 10k lines", "path.check_self_intersection",
+        lambda f: lambda: f(ring_rows, False),
+        [("shapely LineString().is_simple, built per call",
+          (lambda: shapely.LineString(closed10k).is_simple) if have_shapely else None),
+         ("shapely is_simple, prebuilt", (lambda: ring_line.is_simple) if have_shapely else None)])
     return items
 
 

@@ -40,4 +40,11 @@ Ref geometry_find_closest_point(Args& a);
 Ref geometry_get_point_and_tangent_at(Args& a);
 Ref geometry_get_outward_normal_at(Args& a);
 
+// ---- crossings, clean-up and contours (edit.cpp) --------------------------------
+Ref geometry_has_self_intersections(Args& a);
+Ref geometry_intersects_with(Args& a);
+Ref geometry_cleanup(Args& a);
+Ref geometry_close_gaps(Args& a);
+Ref geometry_split_into_contours(Args& a);
+
 }  // namespace vardel::py

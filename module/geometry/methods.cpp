@@ -35,6 +35,13 @@ FunctionTable& geometry_methods() {
         method<geometry_find_closest_point>("Geometry", "find_closest_point($self, x, y)"),
         method<geometry_get_point_and_tangent_at>("Geometry", "get_point_and_tangent_at($self, segment_index, t)"),
         method<geometry_get_outward_normal_at>("Geometry", "get_outward_normal_at($self, segment_index, t)"),
+        method<geometry_has_self_intersections>("Geometry", "has_self_intersections($self, fail_on_t_junction=False)"),
+        method<geometry_intersects_with>("Geometry", "intersects_with($self, other)"),
+        // editing and converting
+        method<geometry_cleanup>("Geometry", "cleanup($self, tolerance)"),
+        method<geometry_close_gaps>("Geometry", "close_gaps($self, tolerance=None)"),
+        // deriving new geometries
+        method<geometry_split_into_contours>("Geometry", "split_into_contours($self)"),
     };
     return table;
 }

@@ -14,4 +14,13 @@ Ref path_linearize_geometry(Args& a);
 // measure.cpp
 Ref path_extract_overcut_rows(Args& a);
 
+// edit.cpp
+Ref path_remove_duplicate_segments(Args& a);
+Ref path_get_segment_key(Args& a);
+Ref path_are_segments_equal(Args& a);
+Ref path_close_geometry_gaps(Args& a);
+Ref path_check_self_intersection(Args& a);
+Ref path_check_intersection(Args& a);
+Ref path_remove_duplicates(Args& a);
+
 }  // namespace vardel::py

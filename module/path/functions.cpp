@@ -1,9 +1,14 @@
 // vardel.path functions on command arrays.
 #include "core/path/analysis.h"
+#include "core/path/cleanup.h"
+#include "core/path/contours.h"
 #include "core/path/flatten.h"
+#include "core/path/intersections.h"
+#include "core/path/points.h"
 #include "core/path/queries.h"
 #include "module/bind/call.h"
 #include "module/convert.h"
+#include "module/geometry/convert.h"
 #include "module/path/bodies.h"
 #include "module/path/measure.h"
 #include "module/path/tables.h"
@@ -12,10 +17,21 @@ namespace vardel::py {
 
 FunctionTable& path_functions() {
     static FunctionTable table = {
+        def<path_remove_duplicate_segments>("remove_duplicate_segments(data, tolerance=1e-6)"),
         def<path_flatten_to_points>("flatten_to_points(data, tolerance)"),
         def<path_linearize_geometry>("linearize_geometry(data, tolerance)"),
+        // 4. create_line_cmd
+        // 5. create_arc_cmd
         def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple, to_bool>>(
             "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
+        // 7. fit_curves
+        def<call<&vardel::are_points_equal, py_bool, to_point3_tuple, to_point3_tuple, to_f64>>(
+            "_are_points_equal(p1, p2, tolerance)"),
+        def<path_get_segment_key>("_get_segment_key(data, index, _tolerance)"),
+        def<path_are_segments_equal>("_are_segments_equal(key1, key2, tolerance)"),
+        // 11. grow_geometry
+        def<call<&vardel::split_into_contours, wrap_geometries, geometry_arg>>("split_into_contours(geometry)"),
+        // 13. split_into_components
         def<call<&vardel::get_bounding_rect, py_rect, to_command_rows>>("get_bounding_rect_from_array(data)"),
         def<call<&vardel::get_total_distance, py_float, to_command_rows>>("get_total_distance_from_array(data)"),
         def<path_extract_overcut_rows>("extract_overcut_rows(data, max_length)"),
@@ -28,12 +44,33 @@ FunctionTable& path_functions() {
             "get_path_winding_order_from_array(data, start_cmd_index)"),
         def<call<&vardel::get_point_and_tangent_at, or_none<py_point_tangent>, to_command_rows, to_u64, to_f64>>(
             "get_point_tangent_at_py(data, row_index, t)"),
+        // 22. optimize_path_from_array
+        // 23. does_enclose
+        // 24. fit_arcs
+        def<call<&vardel::reverse_contour, wrap_geometry, geometry_arg>>("reverse_contour(contour)"),
+        // 26. split_inner_and_outer_contours
+        def<call<&vardel::close_all_contours, wrap_geometry, geometry_arg>>("close_all_contours(geometry)"),
+        // 28. normalize_winding_orders
+        // 29. filter_to_external_contours
+        // 30. remove_inner_edges
+        // 31. get_valid_contours_data
+        def<path_close_geometry_gaps>("close_geometry_gaps(geometry, tolerance)"),
+        def<path_check_self_intersection>("check_self_intersection(data, fail_on_t_junction)"),
+        def<path_check_intersection>("check_intersection(data1, data2, fail_on_t_junction)"),
+        def<call<&vardel::check_self_intersection, py_bool, to_command_rows, to_bool>>(
+            "check_self_intersection_from_array_py(data, fail_on_t_junction)"),
+        def<call<&vardel::check_intersection, py_bool, to_command_rows, to_command_rows, to_bool>>(
+            "check_intersection_from_array(data1, data2, fail_on_t_junction)"),
         def<call<&vardel::partial_segment_from_row, or_none<py_command_row>, to_command_row, to_point3_tuple, to_f64>>(
             "_partial_segment_from_row(row, start_point, t)"),
         def<call<&vardel::segment_length_from_row, py_float, to_command_row, to_point3_tuple>>(
             "_segment_length_from_row(row, start_point)"),
+        // 39. apply_affine_transform_to_array
+        // 40. map_geometry_to_frame
         def<call<&vardel::get_angle_at_vertex, py_float, to_point_tuple, to_point_tuple, to_point_tuple>>(
             "get_angle_at_vertex(p0, p1, p2)"),
+        def<path_remove_duplicates>("remove_duplicates(points)"),
+        def<call<&vardel::is_clockwise, py_bool, extract_point_list>>("is_clockwise(points)"),
         def<call<&vardel::is_path_closed, py_bool, to_command_rows, to_f64>>("is_closed(commands, tolerance=1e-6)"),
         def<call<&vardel::get_outward_normal_at, or_none<py_point>, to_command_rows, to_u64, to_f64>>(
             "get_outward_normal_at_from_array(data, row_index, t)"),

@@ -1,0 +1,66 @@
+// Whether two command arrays cross each other, or one crosses itself. Rows
+// are flattened at the measuring resolution 0.1 and their pieces compared
+// pairwise in x and y, rows whose bounding boxes lie apart never being
+// compared. Pieces are produced as they are compared, never stored for a
+// whole row, so a row of any piece count costs time but no memory.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "core/shape/arc.h"
+#include "core/shape/bezier.h"
+#include "core/types.h"
+
+namespace vardel {
+
+// How one drawing row is flattened: a Line's one piece, or the plan of an
+// Arc or a Bezier whose pieces are produced on demand.
+using RowPieces = std::variant<Segment3D, ArcRowPlan, BezierRowPlan>;
+
+// Calls fn(const Segment3D&) for each piece of the row, in order.
+template <class F>
+void for_each_row_piece(const RowPieces& pieces, F&& fn) {
+    if (const auto* line = std::get_if<Segment3D>(&pieces)) {
+        fn(*line);
+    } else if (const auto* arc = std::get_if<ArcRowPlan>(&pieces)) {
+        for_each_planned_arc_piece(*arc, fn);
+    } else {
+        const auto& b = std::get<BezierRowPlan>(pieces);
+        for_each_bezier_piece(b.p0, b.p1, b.p2, b.p3, b.count, [&](uint64_t, const Segment3D& s) { fn(s); });
+    }
+}
+
+// One drawing row: its pieces, its index in the rows given, and the bounds
+// (x, y) of its pieces' end points.
+struct RowSegments {
+    RowPieces pieces;
+    size_t row_index = 0;
+    Point min;
+    Point max;
+};
+
+// A record for every Line, Arc and Bezier row, in row order; Moves and rows
+// with invalid type codes draw nothing and get none. A row is drawn from the
+// end point of the row before it (the origin for row 0). A piece count that
+// does not fit in 64 bits is refused with TooLarge.
+std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows);
+
+// Whether a piece of a row of `a` crosses a piece of a row of `b`. In self
+// mode `b` is not read: each unordered pair of different rows of `a` is
+// compared once, a crossing at the vertex two consecutive rows share is
+// allowed, and so is one at a piece's end point (a T-junction) unless
+// fail_on_t_junction is set.
+bool find_any_intersection(std::span<const CommandRow> a, std::span<const CommandRow> b, bool self_mode,
+                           bool fail_on_t_junction);
+
+// Any crossing of a row of `a` with a row of `b`; the flag has no effect.
+bool check_intersection(const CommandRows& a, const CommandRows& b, bool fail_on_t_junction);
+
+// Each subpath tested by itself (rows before the first Move are not tested);
+// the whole list as one when there is no Move.
+bool check_self_intersection(const CommandRows& rows, bool fail_on_t_junction);
+
+}  // namespace vardel

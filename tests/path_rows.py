@@ -1,0 +1,36 @@
+"""Command rows and Geometry objects for the path tests."""
+
+import numpy as np
+
+from vardel import Geometry
+
+MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
+
+
+def row(*values):
+    """A row of eight floats: the given values, then zeros."""
+    return [float(v) for v in values] + [0.0] * (8 - len(values))
+
+
+def M(x, y, z=0):
+    return row(MOVE, x, y, z)
+
+
+def L(x, y, z=0):
+    return row(LINE, x, y, z)
+
+
+def geometry(rows, last_move_to=None, uniform_scalable=True):
+    g = Geometry()
+    if len(rows):
+        g.data = np.array(rows, dtype=np.float64)
+    if last_move_to is not None:
+        g.last_move_to = last_move_to
+    g.uniform_scalable = uniform_scalable
+    return g
+
+
+def rows_of(value):
+    """The rows of a Geometry or of a command array as lists; [] for none."""
+    data = value.data if isinstance(value, Geometry) else value
+    return [list(r) for r in data] if data is not None else []
