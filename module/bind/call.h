@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -43,15 +44,28 @@ inline constexpr auto or_none = [](const auto& value) -> Ref { return or_none_of
 
 namespace detail {
 
-template <auto Core, auto Result, auto... Convs, size_t... I>
-Ref call_in_order(Args& a, std::index_sequence<I...>) {
+template <auto... Convs, size_t... I>
+std::tuple<converted_t<Convs>...> convert_in_order(Args& a, std::index_sequence<I...>) {
     if (a.count() != static_cast<int>(sizeof...(Convs))) {
         raise_internal_error(a.signature().display + " has " + std::to_string(a.count()) +
                              " parameters but its binding converts " + std::to_string(sizeof...(Convs)));
     }
     // A braced list is evaluated left to right, so the conversions run in
     // parameter order and the first failure stops the rest.
-    std::tuple<converted_t<Convs>...> values{a.get(static_cast<int>(I), Convs)...};
+    return std::tuple<converted_t<Convs>...>{a.get(static_cast<int>(I), Convs)...};
+}
+
+}  // namespace detail
+
+// Every argument converted by its converter, in parameter order.
+template <auto... Convs>
+std::tuple<converted_t<Convs>...> convert_args(Args& a) {
+    return detail::convert_in_order<Convs...>(a, std::index_sequence_for<decltype(Convs)...>{});
+}
+
+template <auto Core, auto Result, auto... Convs>
+Ref call(Args& a) {
+    auto values = convert_args<Convs...>(a);
     using R = decltype(std::apply(Core, values));
     if constexpr (std::is_void_v<R>) {
         std::apply(Core, values);
@@ -59,13 +73,6 @@ Ref call_in_order(Args& a, std::index_sequence<I...>) {
     } else {
         return Result(std::apply(Core, values));
     }
-}
-
-}  // namespace detail
-
-template <auto Core, auto Result, auto... Convs>
-Ref call(Args& a) {
-    return detail::call_in_order<Core, Result, Convs...>(a, std::index_sequence_for<decltype(Convs)...>{});
 }
 
 }  // namespace vardel::py

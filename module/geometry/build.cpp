@@ -3,6 +3,7 @@
 // Writers take self's borrow before converting their arguments, so a number
 // conversion that calls back into the same object meets the borrow.
 #include "core/path/geometry.h"
+#include "module/bind/call.h"
 #include "module/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
@@ -14,61 +15,33 @@ namespace {
 
 GeometryObject* self_of(Args& a) { return geometry_object(a.self()); }
 
-// move_to and line_to: (x, y, z=0.0), pushed and committed.
-template <void (Geometry::*push)(double, double, double)>
-Ref push_point(Args& a) {
+// A builder: self's borrow first, then the arguments in order, then the
+// record's own builder; `commit` moves the new rows into the data rows.
+template <auto Builder, bool commit, auto... Convs>
+Ref build(Args& a) {
     WriteBorrow b(self_of(a));
-    const double x = a.get(0, to_f64);
-    const double y = a.get(1, to_f64);
-    const double z = a.get(2, to_f64);
-    (b.record().*push)(x, y, z);
-    b.record().sync_to_data();
+    auto values = convert_args<Convs...>(a);
+    std::apply([&](auto... v) { (b.record().*Builder)(v...); }, values);
+    if (commit) b.record().sync_to_data();
     return py_none();
 }
 
 }  // namespace
 
-Ref geometry_move_to(Args& a) { return push_point<&Geometry::move_to>(a); }
-Ref geometry_line_to(Args& a) { return push_point<&Geometry::line_to>(a); }
+Ref geometry_move_to(Args& a) { return build<&Geometry::move_to, true, to_f64, to_f64, to_f64>(a); }
+Ref geometry_line_to(Args& a) { return build<&Geometry::line_to, true, to_f64, to_f64, to_f64>(a); }
 
 Ref geometry_arc_to(Args& a) {
-    WriteBorrow b(self_of(a));
-    const double x = a.get(0, to_f64);
-    const double y = a.get(1, to_f64);
-    const double i = a.get(2, to_f64);
-    const double j = a.get(3, to_f64);
-    const bool clockwise = a.get(4, to_bool);
-    const double z = a.get(5, to_f64);
-    b.record().arc_to(x, y, i, j, clockwise, z);
-    b.record().sync_to_data();
-    return py_none();
+    return build<&Geometry::arc_to, true, to_f64, to_f64, to_f64, to_f64, to_bool, to_f64>(a);
 }
 
 Ref geometry_bezier_to(Args& a) {
-    WriteBorrow b(self_of(a));
-    const double x = a.get(0, to_f64);
-    const double y = a.get(1, to_f64);
-    const double c1x = a.get(2, to_f64);
-    const double c1y = a.get(3, to_f64);
-    const double c2x = a.get(4, to_f64);
-    const double c2y = a.get(5, to_f64);
-    const double z = a.get(6, to_f64);
-    b.record().bezier_to(x, y, c1x, c1y, c2x, c2y, z);
-    b.record().sync_to_data();
-    return py_none();
+    return build<&Geometry::bezier_to, true, to_f64, to_f64, to_f64, to_f64, to_f64, to_f64, to_f64>(a);
 }
 
-// The rows stay pending: no sync.
+// The Bezier rows stay pending: no commit.
 Ref geometry_arc_to_as_bezier(Args& a) {
-    WriteBorrow b(self_of(a));
-    const double x = a.get(0, to_f64);
-    const double y = a.get(1, to_f64);
-    const double i = a.get(2, to_f64);
-    const double j = a.get(3, to_f64);
-    const bool clockwise = a.get(4, to_bool);
-    const double z = a.get(5, to_f64);
-    b.record().arc_to_as_bezier(x, y, i, j, clockwise, z);
-    return py_none();
+    return build<&Geometry::arc_to_as_bezier, false, to_f64, to_f64, to_f64, to_f64, to_bool, to_f64>(a);
 }
 
 Ref geometry_close_path(Args& a) {
