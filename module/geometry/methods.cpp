@@ -35,6 +35,17 @@ FunctionTable& geometry_methods() {
         method<geometry_find_closest_point>("Geometry", "find_closest_point($self, x, y)"),
         method<geometry_get_point_and_tangent_at>("Geometry", "get_point_and_tangent_at($self, segment_index, t)"),
         method<geometry_get_outward_normal_at>("Geometry", "get_outward_normal_at($self, segment_index, t)"),
+        // editing and converting
+        method<geometry_simplify>("Geometry", "simplify($self, tolerance)"),
+        method<geometry_linearize>("Geometry", "linearize($self, tolerance)"),
+        method<geometry_flip_x>("Geometry", "flip_x($self)"),
+        method<geometry_flip_y>("Geometry", "flip_y($self)"),
+        method<geometry_transform>("Geometry", "transform($self, matrix)"),
+        method<geometry_upgrade_to_scalable>("Geometry", "upgrade_to_scalable($self)"),
+        method<geometry_to_polygons>("Geometry", "to_polygons($self, tolerance=0.01)"),
+        // deriving new geometries
+        method<geometry_map_to_frame>("Geometry", "map_to_frame($self, origin, p_width, p_height, anchor_y=None, "
+                                                  "stable_src_height=None, anchor_x=None, stable_src_width=None)"),
     };
     return table;
 }

@@ -14,4 +14,8 @@ Ref path_linearize_geometry(Args& a);
 // measure.cpp
 Ref path_extract_overcut_rows(Args& a);
 
+// transform.cpp
+Ref path_apply_affine_transform_to_array(Args& a);
+Ref path_map_geometry_to_frame(Args& a);
+
 }  // namespace vardel::py
