@@ -12,28 +12,15 @@ import vardel
 from vardel import path
 
 from conftest import INTERNAL_ERROR
+from test_path_transform import ARC, BEZIER, LINE, MIXED, MOVE, mat, row
 
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-IDENTITY = [[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [0.0, 0.0, 0.0, 1.0]]
-
-
-def row(kind, x, y, z=0.0, c4=0.0, c5=0.0, c6=0.0, c7=0.0):
-    return [kind, x, y, z, c4, c5, c6, c7]
+IDENTITY = mat(1.0, 0.0, 0.0, 1.0)
 
 
 def geometry(rows):
     g = vardel.Geometry()
     g.data = np.array(rows, dtype=np.float64).reshape(-1, 8)
     return g
-
-
-MIXED = [
-    row(MOVE, 10.0, 0.0, 1.0),
-    row(ARC, 0.0, 10.0, 2.0, -10.0, 0.0, 0.0),
-    row(BEZIER, 0.0, 0.0, 0.0, -3.0, 5.0, 3.0, 2.0),
-    row(ARC, -4.0, 0.0, 0.0, -2.0, 0.0, 1.0),
-    row(LINE, 10.0, 0.0, 1.0),
-]
 
 
 @pytest.fixture
@@ -128,10 +115,6 @@ def test_flip_commits_pending_rows_first(flip):
 
 
 # ---- transform ---------------------------------------------------------------------
-
-def mat(a, b, c, d, tx=0.0, ty=0.0, tz=0.0):
-    return [[a, b, 0.0, tx], [c, d, 0.0, ty], [0.0, 0.0, 1.0, tz], [0.0, 0.0, 0.0, 1.0]]
-
 
 C30, S30 = math.cos(math.pi / 6), math.sin(math.pi / 6)
 

@@ -143,7 +143,7 @@ void transform(Geometry& geometry, const Mat4& m) {
 void flip_x(Geometry& geometry) { flip_rows(geometry, COL_X); }
 void flip_y(Geometry& geometry) { flip_rows(geometry, COL_Y); }
 
-Geometry map_to_frame(const Geometry& geometry, Point origin, Point p_width, Point p_height,
+Geometry map_to_frame(Geometry geometry, Point origin, Point p_width, Point p_height,
                       std::optional<double> anchor_y, std::optional<double> stable_src_height,
                       std::optional<double> anchor_x, std::optional<double> stable_src_width) {
     if (geometry.data.empty() && geometry.pending_data.empty()) return Geometry{};
@@ -169,9 +169,8 @@ Geometry map_to_frame(const Geometry& geometry, Point origin, Point p_width, Poi
     f[7] = origin.y;
     const Mat4 m = multiply_mat4(f, multiply_mat4(s, t));
 
-    Geometry out = geometry;
-    transform(out, m);
-    return out;
+    transform(geometry, m);
+    return geometry;
 }
 
 }  // namespace vardel

@@ -2,6 +2,8 @@
 // Geometry mapped into a frame.
 #include "core/path/transform.h"
 
+#include <utility>
+
 #include "module/convert.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"
@@ -20,8 +22,8 @@ Ref map_borrowed_to_frame(const Geometry& record, Args& a, int first) {
     const auto stable_src_width = a.get_opt(first + 6, to_f64);
     Geometry synced = record;
     synced.sync_to_data();
-    return wrap_geometry(vardel::map_to_frame(synced, origin, p_width, p_height, anchor_y, stable_src_height,
-                                              anchor_x, stable_src_width));
+    return wrap_geometry(vardel::map_to_frame(std::move(synced), origin, p_width, p_height, anchor_y,
+                                              stable_src_height, anchor_x, stable_src_width));
 }
 
 // The matrix rows are converted unpadded; their shape is checked after both
