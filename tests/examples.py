@@ -291,7 +291,7 @@ EXAMPLES = {
     "path.close_geometry_gaps": E(G, 0.1),
     "path.split_into_contours": E(G_TWO),
     "path.split_into_components": E(G_TWO),
-    "path.map_geometry_to_frame": E(G, (0.0, 0.0), (2.0, 0.0), (0.0, 2.0), mutates=True),
+    "path.map_geometry_to_frame": E(G, (0.0, 0.0), (2.0, 0.0), (0.0, 2.0)),
     "path.normalize_winding_orders": E([G, G_INNER]),
     "path.filter_to_external_contours": E([G, G_INNER]),
     "path.split_inner_and_outer_contours": E([G, G_INNER]),

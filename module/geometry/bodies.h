@@ -47,4 +47,16 @@ Ref geometry_cleanup(Args& a);
 Ref geometry_close_gaps(Args& a);
 Ref geometry_split_into_contours(Args& a);
 
+// ---- editing and converting (convert_methods.cpp, transform.cpp) -------------------
+Ref geometry_simplify(Args& a);
+Ref geometry_linearize(Args& a);
+Ref geometry_flip_x(Args& a);
+Ref geometry_flip_y(Args& a);
+Ref geometry_transform(Args& a);
+Ref geometry_upgrade_to_scalable(Args& a);
+Ref geometry_to_polygons(Args& a);
+
+// ---- deriving new geometries (transform.cpp) -----------------------------------------
+Ref geometry_map_to_frame(Args& a);
+
 }  // namespace vardel::py

@@ -40,8 +40,17 @@ FunctionTable& geometry_methods() {
         // editing and converting
         method<geometry_cleanup>("Geometry", "cleanup($self, tolerance)"),
         method<geometry_close_gaps>("Geometry", "close_gaps($self, tolerance=None)"),
+        method<geometry_simplify>("Geometry", "simplify($self, tolerance)"),
+        method<geometry_linearize>("Geometry", "linearize($self, tolerance)"),
+        method<geometry_flip_x>("Geometry", "flip_x($self)"),
+        method<geometry_flip_y>("Geometry", "flip_y($self)"),
+        method<geometry_transform>("Geometry", "transform($self, matrix)"),
+        method<geometry_upgrade_to_scalable>("Geometry", "upgrade_to_scalable($self)"),
+        method<geometry_to_polygons>("Geometry", "to_polygons($self, tolerance=0.01)"),
         // deriving new geometries
         method<geometry_split_into_contours>("Geometry", "split_into_contours($self)"),
+        method<geometry_map_to_frame>("Geometry", "map_to_frame($self, origin, p_width, p_height, anchor_y=None, "
+                                                  "stable_src_height=None, anchor_x=None, stable_src_width=None)"),
     };
     return table;
 }

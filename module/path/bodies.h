@@ -23,4 +23,8 @@ Ref path_check_self_intersection(Args& a);
 Ref path_check_intersection(Args& a);
 Ref path_remove_duplicates(Args& a);
 
+// transform.cpp
+Ref path_apply_affine_transform_to_array(Args& a);
+Ref path_map_geometry_to_frame(Args& a);
+
 }  // namespace vardel::py

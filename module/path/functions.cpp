@@ -65,8 +65,10 @@ FunctionTable& path_functions() {
             "_partial_segment_from_row(row, start_point, t)"),
         def<call<&vardel::segment_length_from_row, py_float, to_command_row, to_point3_tuple>>(
             "_segment_length_from_row(row, start_point)"),
-        // 39. apply_affine_transform_to_array
-        // 40. map_geometry_to_frame
+        def<path_apply_affine_transform_to_array>("apply_affine_transform_to_array(data, matrix)"),
+        def<path_map_geometry_to_frame>(
+            "map_geometry_to_frame(geometry, origin, p_width, p_height, anchor_y=None, stable_src_height=None, "
+            "anchor_x=None, stable_src_width=None)"),
         def<call<&vardel::get_angle_at_vertex, py_float, to_point_tuple, to_point_tuple, to_point_tuple>>(
             "get_angle_at_vertex(p0, p1, p2)"),
         def<path_remove_duplicates>("remove_duplicates(points)"),
