@@ -47,4 +47,11 @@ Ref geometry_cleanup(Args& a);
 Ref geometry_close_gaps(Args& a);
 Ref geometry_split_into_contours(Args& a);
 
+// ---- growing, enclosure and nesting (nesting.cpp) -------------------------------
+Ref geometry_encloses(Args& a);
+Ref geometry_grow(Args& a);
+Ref geometry_remove_inner_edges(Args& a);
+Ref geometry_split_into_components(Args& a);
+Ref geometry_split_inner_and_outer_contours(Args& a);
+
 }  // namespace vardel::py

@@ -23,4 +23,12 @@ Ref path_check_self_intersection(Args& a);
 Ref path_check_intersection(Args& a);
 Ref path_remove_duplicates(Args& a);
 
+// nesting.cpp
+Ref path_does_enclose(Args& a);
+Ref path_grow_geometry(Args& a);
+Ref path_split_inner_and_outer_contours(Args& a);
+Ref path_normalize_winding_orders(Args& a);
+Ref path_filter_to_external_contours(Args& a);
+Ref path_get_valid_contours_data(Args& a);
+
 }  // namespace vardel::py
