@@ -10,8 +10,9 @@ namespace vardel {
 
 // The grown outlines as Move, Lines and a closing Line (z 0) per ring, in a
 // new record; an input without usable closed contours gives an empty one.
-// Only the data rows are read. Groups come out in the order of their outer
-// contours, each outer contour's pieces first, with its holes cut out of them.
+// Only the data rows are read. Each outer contour and its holes make one
+// group; the groups come out in the order of their outer contours, so equal
+// inputs give equal results.
 // Throws ValueError where the offset cannot be computed (a non-finite amount,
 // coordinates beyond the clipping engine's range).
 Geometry grow(const Geometry& geometry, double amount);
