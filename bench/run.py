@@ -259,6 +259,17 @@ def workloads():
         [("shapely LineString().is_simple, built per call",
           (lambda: shapely.LineString(closed10k).is_simple) if have_shapely else None),
          ("shapely is_simple, prebuilt", (lambda: ring_line.is_simple) if have_shapely else None)])
+
+    # Growing a 1,000-vertex outline with four 50-vertex holes by 5 (mitre joins).
+    shell = star_polygon(rng, 1000, radius=1000.0, jitter=0.05)
+    holes = [star_polygon(rng, 50, radius=100.0, jitter=0.2, center=c)[::-1]
+             for c in ((400.0, 400.0), (-400.0, 400.0), (-400.0, -400.0), (400.0, -400.0))]
+    g_holed = geometry_of(sum((command_rows(r, mixed=False) for r in [shell] + holes), []))
+    holed = shapely.Polygon(shell, holes) if have_shapely else None
+    add("Geometry.grow, 1k outline + 4 holes", "Geometry.grow",
+        lambda f: lambda: g_holed.grow(5.0),
+        [("shapely buffer, mitre, prebuilt",
+          (lambda: holed.buffer(5.0, join_style="mitre", mitre_limit=2.0)) if have_shapely else None)])
     return items
 
 

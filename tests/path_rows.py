@@ -34,3 +34,13 @@ def rows_of(value):
     """The rows of a Geometry or of a command array as lists; [] for none."""
     data = value.data if isinstance(value, Geometry) else value
     return [list(r) for r in data] if data is not None else []
+
+
+def square(x0, y0, size, clockwise=False, width=None):
+    """A closed rectangle from (x0, y0) as a Move, three Lines and a closing
+    Line, counter-clockwise unless asked; `width` defaults to `size`."""
+    x1, y1 = x0 + (size if width is None else width), y0 + size
+    corners = [(x1, y0), (x1, y1), (x0, y1)]
+    if clockwise:
+        corners.reverse()
+    return [M(x0, y0)] + [L(x, y) for x, y in corners] + [L(x0, y0)]

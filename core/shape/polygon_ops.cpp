@@ -174,6 +174,18 @@ PolygonList get_polygons_difference(std::span<const Point> poly1, std::span<cons
     return run_boolean(c2::ClipType::Difference, single_path(to_path64(poly1)), single_path(to_path64(poly2)));
 }
 
+PolygonList get_polygon_sets_difference(const PolygonList& subjects, const PolygonList& clips) {
+    const auto paths = [](const PolygonList& polygons) {
+        c2::Paths64 out;
+        out.reserve(polygons.size());
+        for (const Polygon& polygon : polygons) {
+            if (polygon.size() >= 3) out.push_back(to_path64(polygon));
+        }
+        return out;
+    };
+    return run_boolean(c2::ClipType::Difference, paths(subjects), paths(clips));
+}
+
 PolygonList get_polygons_intersection(std::span<const Point> poly1, std::span<const Point> poly2) {
     if (poly1.size() < 3 || poly2.size() < 3) return {};
     return run_boolean(c2::ClipType::Intersection, single_path(to_path64(poly1)), single_path(to_path64(poly2)));

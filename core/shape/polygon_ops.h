@@ -29,6 +29,11 @@ PolygonList get_polygons_union(const PolygonList& polygons);
 // poly1 minus poly2. A poly2 below 3 points gives poly1 itself, unquantised.
 PolygonList get_polygons_difference(std::span<const Point> poly1, std::span<const Point> poly2);
 
+// The region of all `subjects` minus that of all `clips`, in one operation
+// (NonZero fill: rings of one set that nest with opposite orientations make
+// holes); rings below 3 points are dropped.
+PolygonList get_polygon_sets_difference(const PolygonList& subjects, const PolygonList& clips);
+
 PolygonList get_polygons_intersection(std::span<const Point> poly1, std::span<const Point> poly2);
 
 // True when the polygons overlap; with a positive min_area, only when one

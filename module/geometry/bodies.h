@@ -59,4 +59,11 @@ Ref geometry_to_polygons(Args& a);
 // ---- deriving new geometries (transform.cpp) -----------------------------------------
 Ref geometry_map_to_frame(Args& a);
 
+// ---- growing, enclosure and nesting (nesting.cpp) -------------------------------
+Ref geometry_encloses(Args& a);
+Ref geometry_grow(Args& a);
+Ref geometry_remove_inner_edges(Args& a);
+Ref geometry_split_into_components(Args& a);
+Ref geometry_split_inner_and_outer_contours(Args& a);
+
 }  // namespace vardel::py

@@ -37,6 +37,7 @@ FunctionTable& geometry_methods() {
         method<geometry_get_outward_normal_at>("Geometry", "get_outward_normal_at($self, segment_index, t)"),
         method<geometry_has_self_intersections>("Geometry", "has_self_intersections($self, fail_on_t_junction=False)"),
         method<geometry_intersects_with>("Geometry", "intersects_with($self, other)"),
+        method<geometry_encloses>("Geometry", "encloses($self, other)"),
         // editing and converting
         method<geometry_cleanup>("Geometry", "cleanup($self, tolerance)"),
         method<geometry_close_gaps>("Geometry", "close_gaps($self, tolerance=None)"),
@@ -48,9 +49,13 @@ FunctionTable& geometry_methods() {
         method<geometry_upgrade_to_scalable>("Geometry", "upgrade_to_scalable($self)"),
         method<geometry_to_polygons>("Geometry", "to_polygons($self, tolerance=0.01)"),
         // deriving new geometries
+        method<geometry_grow>("Geometry", "grow($self, amount)"),
+        method<geometry_remove_inner_edges>("Geometry", "remove_inner_edges($self)"),
         method<geometry_split_into_contours>("Geometry", "split_into_contours($self)"),
         method<geometry_map_to_frame>("Geometry", "map_to_frame($self, origin, p_width, p_height, anchor_y=None, "
                                                   "stable_src_height=None, anchor_x=None, stable_src_width=None)"),
+        method<geometry_split_into_components>("Geometry", "split_into_components($self)"),
+        method<geometry_split_inner_and_outer_contours>("Geometry", "split_inner_and_outer_contours($self)"),
     };
     return table;
 }

@@ -27,4 +27,12 @@ Ref path_remove_duplicates(Args& a);
 Ref path_apply_affine_transform_to_array(Args& a);
 Ref path_map_geometry_to_frame(Args& a);
 
+// nesting.cpp
+Ref path_does_enclose(Args& a);
+Ref path_grow_geometry(Args& a);
+Ref path_split_inner_and_outer_contours(Args& a);
+Ref path_normalize_winding_orders(Args& a);
+Ref path_filter_to_external_contours(Args& a);
+Ref path_get_valid_contours_data(Args& a);
+
 }  // namespace vardel::py

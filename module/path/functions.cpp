@@ -4,6 +4,7 @@
 #include "core/path/contours.h"
 #include "core/path/flatten.h"
 #include "core/path/intersections.h"
+#include "core/path/nesting.h"
 #include "core/path/points.h"
 #include "core/path/queries.h"
 #include "module/bind/call.h"
@@ -29,9 +30,9 @@ FunctionTable& path_functions() {
             "_are_points_equal(p1, p2, tolerance)"),
         def<path_get_segment_key>("_get_segment_key(data, index, _tolerance)"),
         def<path_are_segments_equal>("_are_segments_equal(key1, key2, tolerance)"),
-        // 11. grow_geometry
+        def<path_grow_geometry>("grow_geometry(geometry, offset)"),
         def<call<&vardel::split_into_contours, wrap_geometries, geometry_arg>>("split_into_contours(geometry)"),
-        // 13. split_into_components
+        def<call<&vardel::split_into_components, wrap_geometries, geometry_arg>>("split_into_components(geometry)"),
         def<call<&vardel::get_bounding_rect, py_rect, to_command_rows>>("get_bounding_rect_from_array(data)"),
         def<call<&vardel::get_total_distance, py_float, to_command_rows>>("get_total_distance_from_array(data)"),
         def<path_extract_overcut_rows>("extract_overcut_rows(data, max_length)"),
@@ -45,15 +46,15 @@ FunctionTable& path_functions() {
         def<call<&vardel::get_point_and_tangent_at, or_none<py_point_tangent>, to_command_rows, to_u64, to_f64>>(
             "get_point_tangent_at_py(data, row_index, t)"),
         // 22. optimize_path_from_array
-        // 23. does_enclose
+        def<path_does_enclose>("does_enclose(container, content)"),
         // 24. fit_arcs
         def<call<&vardel::reverse_contour, wrap_geometry, geometry_arg>>("reverse_contour(contour)"),
-        // 26. split_inner_and_outer_contours
+        def<path_split_inner_and_outer_contours>("split_inner_and_outer_contours(contours)"),
         def<call<&vardel::close_all_contours, wrap_geometry, geometry_arg>>("close_all_contours(geometry)"),
-        // 28. normalize_winding_orders
-        // 29. filter_to_external_contours
-        // 30. remove_inner_edges
-        // 31. get_valid_contours_data
+        def<path_normalize_winding_orders>("normalize_winding_orders(contours)"),
+        def<path_filter_to_external_contours>("filter_to_external_contours(contours)"),
+        def<call<&vardel::remove_inner_edges, wrap_geometry, geometry_arg>>("remove_inner_edges(geometry)"),
+        def<path_get_valid_contours_data>("get_valid_contours_data(contour_geometries)"),
         def<path_close_geometry_gaps>("close_geometry_gaps(geometry, tolerance)"),
         def<path_check_self_intersection>("check_self_intersection(data, fail_on_t_junction)"),
         def<path_check_intersection>("check_intersection(data1, data2, fail_on_t_junction)"),

@@ -1,0 +1,89 @@
+// vardel.path functions on contour nesting, growing and enclosure whose
+// arguments need more than one pass-through conversion: a borrow held while
+// a later argument converts, lists of the caller's objects handed back.
+#include "core/path/enclosure.h"
+#include "core/path/grow.h"
+#include "core/path/nesting.h"
+#include "module/convert.h"
+#include "module/geometry/convert.h"
+#include "module/path/bodies.h"
+
+namespace vardel::py {
+
+namespace {
+
+Geometry synced_copy(const Geometry& record) {
+    Geometry copy = record;
+    copy.sync_to_data();
+    return copy;
+}
+
+// The list's objects and synced copies of their records. Only the list
+// check is argument 0's conversion: an item that is not a Geometry is
+// reported without the argument prefix.
+GeometryList synced_list(Args& a, OnConflict on = OnConflict::internal_error) {
+    GeometryList list = geometry_list_arg(a.get(0, to_list), on);
+    for (Geometry& g : list.copies) g.sync_to_data();
+    return list;
+}
+
+// The caller's own objects at the indexes, in index order.
+Ref objects_at(const std::vector<Ref>& objects, const std::vector<size_t>& indexes) {
+    return py_list(indexes, [&](size_t k) { return Ref::borrow(objects[k].get()); });
+}
+
+void set_item(PyObject* dict, const char* key, Ref value) { check(PyDict_SetItemString(dict, key, value.get())); }
+
+}  // namespace
+
+// Both borrows are taken before either record is copied; the same object
+// twice is two shared borrows.
+Ref path_does_enclose(Args& a) {
+    const ReadBorrow container(a.get(0, as_geometry));
+    const ReadBorrow content(a.get(1, as_geometry));
+    return py_bool(encloses(synced_copy(container.record()), synced_copy(content.record())));
+}
+
+// The borrow is held while the offset converts; the copy is made after it.
+Ref path_grow_geometry(Args& a) {
+    const ReadBorrow borrow(a.get(0, as_geometry));
+    const double offset = a.get(1, to_f64);
+    return wrap_geometry(grow(synced_copy(borrow.record()), offset));
+}
+
+Ref path_split_inner_and_outer_contours(Args& a) {
+    const GeometryList list = synced_list(a);
+    const InnerOuterSplit split = vardel::split_inner_and_outer_contours(list.copies);
+    return py_tuple(objects_at(list.objects, split.inner), objects_at(list.objects, split.outer));
+}
+
+// New objects throughout, also for contours that keep their direction.
+Ref path_normalize_winding_orders(Args& a) {
+    const GeometryList list = synced_list(a, OnConflict::runtime_error);
+    return wrap_geometries(vardel::normalize_winding_orders(list.copies));
+}
+
+// A result whose rows equal an input's comes back as that input object.
+Ref path_filter_to_external_contours(Args& a) {
+    const GeometryList list = synced_list(a);
+    return reuse_or_wrap_contours(vardel::filter_to_external_contours(list.copies), list.objects, list.copies);
+}
+
+// One contour at a time, which ties each record to its input position.
+Ref path_get_valid_contours_data(Args& a) {
+    const GeometryList list = synced_list(a);
+    Ref out = Ref::steal(PyList_New(0));
+    for (size_t k = 0; k < list.copies.size(); ++k) {
+        const std::optional<ValidContour> valid = valid_contour(list.copies[k]);
+        if (!valid) continue;
+        Ref dict = Ref::steal(PyDict_New());
+        set_item(dict.get(), "geo", Ref::borrow(list.objects[k].get()));
+        set_item(dict.get(), "vertices", py_points(valid->vertices));
+        set_item(dict.get(), "is_closed", py_bool(valid->is_closed));
+        set_item(dict.get(), "original_index", py_uint(k));
+        check(PyList_Append(out.get(), dict.get()));
+    }
+    return out;
+}
+
+}  // namespace vardel::py

@@ -1,0 +1,336 @@
+"""Contour nesting: valid contours, winding orders, external contours,
+inner-edge removal, components and the inner/outer split, as path functions
+and Geometry methods."""
+
+import numpy as np
+import pytest
+
+from vardel import Geometry, path
+
+from path_rows import ARC, L, M, geometry, row, rows_of, square  # noqa: E402
+
+# The drawing: an outline, two holes (drawn clockwise), an island in the
+# first hole, a separate open path, and a square drawn twice.
+OUTLINE = square(0, 0, 10, width=20)
+HOLE1 = square(2, 2, 6, clockwise=True)
+HOLE2 = square(12, 2, 6, clockwise=True)
+ISLAND = square(4, 4, 2)
+OPEN = [M(30, 0), L(35, 0), L(35, 5)]
+TWIN = square(40, 0, 4)
+DRAWING = [OUTLINE, HOLE1, HOLE2, ISLAND, OPEN, TWIN, TWIN]
+
+
+@pytest.fixture
+def drawing():
+    g = Geometry()
+    g.data = np.array(sum(DRAWING, []), dtype=np.float64)
+    return g
+
+
+@pytest.fixture
+def contours():
+    return [geometry(rows) for rows in DRAWING]
+
+
+@pytest.fixture
+def pending():
+    """A disc of radius 10: a committed Move, then two half circles left
+    pending as Beziers."""
+    g = Geometry()
+    g.move_to(10.0, 0.0)
+    g.arc_to_as_bezier(-10.0, 0.0, -10.0, 0.0, False)
+    g.arc_to_as_bezier(10.0, 0.0, 10.0, 0.0, False)
+    assert len(g._pending_data) >= 2
+    return g
+
+
+def synced_rows(g):
+    copy = g.copy()
+    copy.sync_to_data()
+    return rows_of(copy)
+
+
+def signed_area(g):
+    return path.get_subpath_area_from_array(g.data, 0)
+
+
+# The drawing ----------------------------------------------------------------------------
+
+def test_normalize_winding_orders_of_the_drawing(contours):
+    result = path.normalize_winding_orders(contours)
+    # Open contours first; the twins contain each other's start, so each is
+    # at depth 1 and turned clockwise.
+    assert [rows_of(g) for g in result] == [OPEN, OUTLINE, HOLE1, HOLE2, ISLAND,
+                                           rows_of(path.reverse_contour(geometry(TWIN))),
+                                           rows_of(path.reverse_contour(geometry(TWIN)))]
+    assert all(g is not c for g in result for c in contours)
+
+
+def test_filter_to_external_contours_returns_the_callers_objects(contours):
+    result = path.filter_to_external_contours(contours)
+    assert result == [contours[0], contours[3]]
+    assert result[0] is contours[0] and result[1] is contours[3]
+
+
+def test_remove_inner_edges_of_the_drawing(drawing):
+    drawing.last_move_to = (7.0, 8.0, 9.0)
+    drawing.uniform_scalable = False
+    for result in (path.remove_inner_edges(drawing), drawing.remove_inner_edges()):
+        assert rows_of(result) == OUTLINE + ISLAND + OPEN
+        assert result.last_move_to == (7.0, 8.0, 9.0)
+        assert result.uniform_scalable is True
+        assert result is not drawing
+
+
+def test_split_into_components_of_the_drawing(drawing):
+    drawing.last_move_to = (7.0, 8.0, 9.0)
+    drawing.uniform_scalable = False
+    by_function = path.split_into_components(drawing)
+    by_method = drawing.split_into_components()
+    for result in (by_function, by_method):
+        # Members in the order the traversal takes them off its stack; the
+        # open path belongs to no component.
+        assert [rows_of(g) for g in result] == [OUTLINE + ISLAND + HOLE2 + HOLE1, TWIN + TWIN]
+        assert all(g.last_move_to == (0.0, 0.0, 0.0) and g.uniform_scalable is False for g in result)
+
+
+def test_split_inner_and_outer_contours_of_the_drawing(contours, drawing):
+    inner, outer = path.split_inner_and_outer_contours(contours)
+    positions = [[next(k for k, c in enumerate(contours) if c is g) for g in side] for side in (inner, outer)]
+    assert positions == [[1, 2, 5, 6], [0, 3, 4]]
+
+    m_inner, m_outer = drawing.split_inner_and_outer_contours()
+    assert [rows_of(g) for g in m_inner] == [HOLE1, HOLE2, TWIN, TWIN]
+    assert [rows_of(g) for g in m_outer] == [OUTLINE, ISLAND, OPEN]
+
+
+def test_get_valid_contours_data_of_the_drawing(contours):
+    result = path.get_valid_contours_data(contours)
+    assert [d["original_index"] for d in result] == [0, 1, 2, 3, 5, 6]
+    assert all(d["geo"] is contours[d["original_index"]] for d in result)
+    first = result[0]
+    assert list(first) == ["geo", "vertices", "is_closed", "original_index"]
+    assert first["vertices"] == [(0.0, 0.0), (20.0, 0.0), (20.0, 10.0), (0.0, 10.0), (0.0, 0.0)]
+    assert first["is_closed"] is True and type(first["original_index"]) is int
+
+
+# Winding orders and external contours -----------------------------------------------------
+
+def test_nested_squares_alternate_and_the_external_ones_are_kept():
+    squares = [geometry(square(0, 0, 10)), geometry(square(2, 2, 6)), geometry(square(4, 4, 2))]
+    normalized = path.normalize_winding_orders(squares)
+    assert [signed_area(g) > 0 for g in normalized] == [True, False, True]
+    assert path.filter_to_external_contours(squares) == [squares[0], squares[2]]
+    inner, outer = path.split_inner_and_outer_contours(squares)
+    assert inner == [squares[1]] and outer == [squares[0], squares[2]]
+
+
+def test_outer_and_inner_both_counter_clockwise():
+    outer, inner = geometry(square(0, 0, 10)), geometry(square(2, 2, 2))
+    normalized = path.normalize_winding_orders([outer, inner])
+    assert rows_of(normalized[0]) == rows_of(outer)
+    assert rows_of(normalized[1]) == rows_of(path.reverse_contour(inner))
+    assert path.filter_to_external_contours([outer, inner]) == [outer]
+    assert path.split_inner_and_outer_contours([outer, inner]) == ([inner], [outer])
+
+
+@pytest.mark.parametrize("rows,kept", [
+    ([OPEN, square(0, 0, 4), []], [OPEN, square(0, 0, 4)]),
+    ([square(0, 0, 4), OPEN], [OPEN, square(0, 0, 4)]),
+    # Zero area at even depth counts as not counter-clockwise: reversed.
+    ([[M(0, 0), L(1, 0), L(0, 0)]], [[M(0, 0), L(1, 0), L(0, 0)]]),
+])
+def test_normalize_puts_open_contours_first_and_drops_empty_ones(rows, kept):
+    assert [rows_of(g) for g in path.normalize_winding_orders([geometry(r) for r in rows])] == kept
+
+
+def test_external_contours_of_a_clockwise_square_is_a_new_object():
+    cw = geometry(square(0, 0, 4, clockwise=True))
+    result = path.filter_to_external_contours([cw])
+    assert len(result) == 1 and result[0] is not cw
+    assert rows_of(result[0]) == rows_of(path.reverse_contour(cw))
+    assert path.filter_to_external_contours([]) == []
+
+
+def test_only_the_rows_decide_the_identity_match():
+    a = geometry(square(0, 0, 4), last_move_to=(5.0, 5.0, 5.0), uniform_scalable=False)
+    assert path.filter_to_external_contours([a])[0] is a
+    # Equal contours contain each other's first point: both are holes.
+    b = geometry(square(0, 0, 4))
+    assert path.filter_to_external_contours([a, b]) == []
+
+
+def test_a_probe_on_an_edge_counts_as_inside():
+    outer = geometry(square(0, 0, 10))
+    touching = geometry(square(0, 2, 2))  # starts on the outer's left edge
+    assert path.split_inner_and_outer_contours([outer, touching]) == ([touching], [outer])
+
+
+# Inner edges, components --------------------------------------------------------------------
+
+def test_remove_inner_edges_of_nothing_is_a_new_empty_record():
+    g = Geometry()
+    g.last_move_to = (1.0, 2.0, 3.0)
+    g.uniform_scalable = False
+    for result in (path.remove_inner_edges(g), g.remove_inner_edges()):
+        assert result.data is None and result._pending_data == []
+        assert result.last_move_to == (0.0, 0.0, 0.0) and result.uniform_scalable is True
+
+
+@pytest.mark.parametrize("rows,components", [
+    ([square(0, 0, 4), square(10, 0, 4)], [square(0, 0, 4), square(10, 0, 4)]),
+    ([square(0, 0, 10), square(2, 2, 2)], [square(0, 0, 10) + square(2, 2, 2)]),
+    ([square(0, 0, 4), OPEN], [square(0, 0, 4)]),
+    ([OPEN, [M(0, 10), L(5, 10)]], []),
+    # A contour not starting with a Move, and one closed but of zero extent.
+    ([[L(1, 1), L(2, 1), L(1, 1)], [M(0, 0), L(1, 0), L(0, 0)]], []),
+])
+def test_split_into_components(rows, components):
+    g = geometry(sum(rows, []))
+    assert [rows_of(c) for c in path.split_into_components(g)] == components
+
+
+def test_split_into_components_of_one_contour_is_a_copy(pending):
+    g = geometry(OPEN, last_move_to=(1.0, 2.0, 3.0), uniform_scalable=False)
+    for result in (path.split_into_components(g), g.split_into_components()):
+        assert len(result) == 1 and result[0] is not g
+        assert result[0] == g  # rows, last_move_to and flag
+    # The function copies and syncs; the caller's rows stay pending.
+    (copy,) = path.split_into_components(pending)
+    assert rows_of(copy) == synced_rows(pending) and pending._pending_data
+    assert path.split_into_components(Geometry()) == []
+    assert Geometry().split_into_components() == []
+
+
+# Valid contours ------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("rows,valid", [
+    (square(0, 0, 4), True),
+    ([M(0, 0), L(1, 0), L(0, 0)], False),            # closed, zero extent
+    ([L(0, 0), L(4, 0), L(4, 4), L(0, 0)], False),   # no Move first
+    ([row(9, 0, 0), L(4, 0), L(4, 4), L(0, 0)], False),  # row 0 does not decode: not a Move
+    ([M(0, 0)], False),
+    ([M(0, 0), L(4, 0), L(4, 4)], False),            # open
+    ([M(0, 0), L(4, 0), L(4, 4), L(0, 1e-7)], True),  # closed within 1e-6
+])
+def test_get_valid_contours_data(rows, valid):
+    g = geometry(rows)
+    result = path.get_valid_contours_data([geometry(OPEN), g])
+    assert [d["geo"] for d in result] == ([g] if valid else [])
+    if valid:
+        assert result[0]["original_index"] == 1
+
+
+def test_valid_contour_vertices_are_flattened():
+    # A half disc: an arc over the top (centre offset (-5, 0)), then back.
+    g = geometry([M(10, 0), row(ARC, 0, 0, 0, -5, 0, 0), L(10, 0)])
+    (d,) = path.get_valid_contours_data([g])
+    assert len(d["vertices"]) > 10
+    assert d["vertices"][0] == (10.0, 0.0) and d["vertices"][-1] == (10.0, 0.0)
+
+
+def test_list_items_are_synced_copies(pending):
+    (d,) = path.get_valid_contours_data([pending])
+    assert d["geo"] is pending and len(d["vertices"]) > 100
+    assert path.filter_to_external_contours([pending])[0] is pending
+    (inner, (outer,)) = path.split_inner_and_outer_contours([pending, geometry(square(-2, -2, 4))])
+    assert outer is pending and len(inner) == 1
+    normalized = path.normalize_winding_orders([pending])
+    assert rows_of(normalized[0]) == synced_rows(pending)
+    assert pending._pending_data  # the caller's rows are still pending
+
+
+# Methods commit pending rows -------------------------------------------------------------------
+
+@pytest.mark.parametrize("method", ["remove_inner_edges", "split_into_components",
+                                    "split_inner_and_outer_contours"])
+def test_methods_commit_pending_rows(pending, method):
+    expected = synced_rows(pending)
+    getattr(pending, method)()
+    assert pending._pending_data == [] and rows_of(pending) == expected
+
+
+def test_split_method_returns_new_copies(drawing):
+    inner, outer = drawing.split_inner_and_outer_contours()
+    outer[0].line_to(1.0, 1.0)
+    outer[0].sync_to_data()
+    assert len(drawing) == len(sum(DRAWING, []))
+    assert Geometry().split_inner_and_outer_contours() == ([], [])
+    assert path.split_inner_and_outer_contours([]) == ([], [])
+    lone = geometry(OPEN)
+    assert path.split_inner_and_outer_contours([lone]) == ([], [lone])
+
+
+# Errors -----------------------------------------------------------------------------------------
+
+LIST_FUNCTIONS = [
+    (path.normalize_winding_orders, "contours"),
+    (path.filter_to_external_contours, "contours"),
+    (path.split_inner_and_outer_contours, "contours"),
+    (path.get_valid_contours_data, "contour_geometries"),
+]
+
+
+@pytest.mark.parametrize("function,name", LIST_FUNCTIONS)
+def test_list_argument_errors(function, name):
+    g = geometry(square(0, 0, 4))
+    with pytest.raises(TypeError, match=f"^argument '{name}': 'tuple' object is not an instance of 'list'$"):
+        function((g,))
+    with pytest.raises(TypeError, match="^'int' object is not an instance of 'Geometry'$"):
+        function([g, 5])
+    g.move_to(1.0, 1.0)  # no borrow of an item read before the failure is left behind
+    assert function.__text_signature__ == f"({name})"
+
+
+@pytest.mark.parametrize("function,name", LIST_FUNCTIONS)
+def test_borrowed_list_item(function, name, internal_error):
+    g = geometry(square(0, 0, 4))
+    other = geometry(square(10, 0, 4))
+
+    class Reads:
+        def __float__(self):
+            function([other, g])
+            return 0.0
+
+    # move_to holds g's writer borrow while it converts x.
+    expected = RuntimeError if function is path.normalize_winding_orders else internal_error
+    with pytest.raises(expected, match="^Already mutably borrowed"):
+        g.move_to(Reads(), 0.0)
+    other.move_to(0.0, 0.0)  # the item read before is free again
+
+
+@pytest.mark.parametrize("function", [path.remove_inner_edges, path.split_into_components])
+def test_geometry_argument_errors(function):
+    with pytest.raises(TypeError, match="^argument 'geometry': 'None' is not an instance of 'Geometry'$"):
+        function(None)
+    assert function.__text_signature__ == "(geometry)"
+
+
+@pytest.mark.parametrize("call", [
+    lambda g: path.normalize_winding_orders([g]),
+    lambda g: path.filter_to_external_contours([g]),
+    lambda g: path.split_inner_and_outer_contours([g]),
+    lambda g: path.get_valid_contours_data([g]),
+    lambda g: path.remove_inner_edges(g),
+    lambda g: path.split_into_components(geometry(square(0, 0, 1) + rows_of(g))),
+    lambda g: g.remove_inner_edges(),
+    lambda g: g.split_inner_and_outer_contours(),
+])
+def test_invalid_rows_raise_the_internal_error(call, internal_error):
+    g = geometry([M(0, 0), L(4, 0), row(7, 4, 4), L(0, 0)])
+    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 7"$'):
+        call(g)
+
+
+def test_method_borrow_conflicts():
+    g = geometry(square(0, 0, 4))
+
+    class Splits:
+        def __float__(self):
+            g.split_into_components()
+            return 0.0
+
+    with pytest.raises(RuntimeError, match="^Already borrowed$"):
+        g.move_to(Splits(), 0.0)
+    for name in ("remove_inner_edges", "split_into_components", "split_inner_and_outer_contours"):
+        assert getattr(Geometry, name).__text_signature__ == "($self)"
