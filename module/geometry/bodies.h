@@ -40,4 +40,8 @@ Ref geometry_find_closest_point(Args& a);
 Ref geometry_get_point_and_tangent_at(Args& a);
 Ref geometry_get_outward_normal_at(Args& a);
 
+// ---- editing and converting (fitting.cpp) -----------------------------------
+Ref geometry_fit_curves(Args& a);
+Ref geometry_fit_arcs(Args& a);
+
 }  // namespace vardel::py

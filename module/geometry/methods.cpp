@@ -35,6 +35,9 @@ FunctionTable& geometry_methods() {
         method<geometry_find_closest_point>("Geometry", "find_closest_point($self, x, y)"),
         method<geometry_get_point_and_tangent_at>("Geometry", "get_point_and_tangent_at($self, segment_index, t)"),
         method<geometry_get_outward_normal_at>("Geometry", "get_outward_normal_at($self, segment_index, t)"),
+        // editing and converting
+        method<geometry_fit_curves>("Geometry", "fit_curves($self, tolerance, beziers=True, arcs=True, on_progress=None)"),
+        method<geometry_fit_arcs>("Geometry", "fit_arcs($self, tolerance)"),
     };
     return table;
 }

@@ -1,4 +1,5 @@
 // vardel.path functions on command arrays.
+#include "core/algo/fitting.h"
 #include "core/path/analysis.h"
 #include "core/path/flatten.h"
 #include "core/path/queries.h"
@@ -14,8 +15,11 @@ FunctionTable& path_functions() {
     static FunctionTable table = {
         def<path_flatten_to_points>("flatten_to_points(data, tolerance)"),
         def<path_linearize_geometry>("linearize_geometry(data, tolerance)"),
+        def<call<&vardel::create_line_cmd, py_command_row, extract_point_3d>>("create_line_cmd(end_point)"),
+        def<path_create_arc_cmd>("create_arc_cmd(end, center, start)"),
         def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple, to_bool>>(
             "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
+        def<path_fit_curves>("fit_curves(data, tolerance, preserve_beziers, preserve_arcs)"),
         def<call<&vardel::get_bounding_rect, py_rect, to_command_rows>>("get_bounding_rect_from_array(data)"),
         def<call<&vardel::get_total_distance, py_float, to_command_rows>>("get_total_distance_from_array(data)"),
         def<path_extract_overcut_rows>("extract_overcut_rows(data, max_length)"),
@@ -28,6 +32,8 @@ FunctionTable& path_functions() {
             "get_path_winding_order_from_array(data, start_cmd_index)"),
         def<call<&vardel::get_point_and_tangent_at, or_none<py_point_tangent>, to_command_rows, to_u64, to_f64>>(
             "get_point_tangent_at_py(data, row_index, t)"),
+        def<path_optimize_path_from_array>("optimize_path_from_array(data, tolerance, fit_arcs)"),
+        def<path_fit_arcs>("fit_arcs(data, tolerance, progress_callback=None)"),
         def<call<&vardel::partial_segment_from_row, or_none<py_command_row>, to_command_row, to_point3_tuple, to_f64>>(
             "_partial_segment_from_row(row, start_point, t)"),
         def<call<&vardel::segment_length_from_row, py_float, to_command_row, to_point3_tuple>>(
