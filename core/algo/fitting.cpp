@@ -59,7 +59,7 @@ std::optional<CommandRow> fit_span(std::span<const Point3D> points, double toler
             if (std::optional<CommandRow> row = arc_over(span, circle->center, tolerance)) return row;
         }
     }
-    if (const std::optional<CircleFit> circle = fit_circle_to_points(span)) {
+    if (const std::optional<Circle> circle = least_squares_circle(span)) {
         return arc_over(span, circle->center, tolerance);
     }
     return std::nullopt;

@@ -45,6 +45,10 @@ std::optional<Circle> fit_circle_to_3_points(Point p1, Point p2, Point p3);
 // below 1e-10.
 std::optional<CircleFit> fit_circle_to_points(std::span<const Point3D> points);
 
+// The centre and radius of fit_circle_to_points without its deviation pass,
+// for the fit, which uses only the centre.
+std::optional<Circle> least_squares_circle(std::span<const Point3D> points);
+
 // The foot of `center` on the perpendicular bisector of p1 and p2; `center`
 // itself when p1 and p2 coincide (squared distance below 1e-12).
 Point project_circle_center_to_bisector(Point p1, Point p2, Point center);

@@ -48,7 +48,7 @@ std::optional<Circle> fit_circle_to_3_points(Point p1, Point p2, Point p3) {
     return Circle{center, std::hypot(p1.x - center.x, p1.y - center.y)};
 }
 
-std::optional<CircleFit> fit_circle_to_points(std::span<const Point3D> points) {
+std::optional<Circle> least_squares_circle(std::span<const Point3D> points) {
     if (points.size() < 3 || are_points_collinear(points, kCollinearCircle)) return std::nullopt;
 
     // Normal equations of x^2 + y^2 = 2a x + 2b y + c, accumulated in point order.
@@ -91,13 +91,19 @@ std::optional<CircleFit> fit_circle_to_points(std::span<const Point3D> points) {
 
     const double r_sq = a * a + b * b + c;
     if (r_sq < kZeroRadiusSq) return std::nullopt;
-    const double radius = std::sqrt(r_sq);
+    return Circle{Point{a, b}, std::sqrt(r_sq)};
+}
+
+std::optional<CircleFit> fit_circle_to_points(std::span<const Point3D> points) {
+    const std::optional<Circle> circle = least_squares_circle(points);
+    if (!circle) return std::nullopt;
+    const Point c = circle->center;
     double max_deviation = 0.0;
     for (const Point3D& p : points) {
-        const double deviation = std::fabs(std::hypot(p.x - a, p.y - b) - radius);
+        const double deviation = std::fabs(std::hypot(p.x - c.x, p.y - c.y) - circle->radius);
         if (deviation > max_deviation) max_deviation = deviation;
     }
-    return CircleFit{Point{a, b}, radius, max_deviation};
+    return CircleFit{c, circle->radius, max_deviation};
 }
 
 Point project_circle_center_to_bisector(Point p1, Point p2, Point center) {
