@@ -148,9 +148,9 @@ def staircase(steps):
 def test_deep_splitting_needs_no_deep_stack():
     # Each span splits at its second point, one level per point; the fit
     # runs on a thread whose stack could not hold that many nested calls.
-    pts = staircase(4000)
+    pts = staircase(6000)
     result = {}
-    size = threading.stack_size(256 * 1024)
+    size = threading.stack_size(512 * 1024)
     try:
         t = threading.Thread(target=lambda: result.update(rows=vardel.fit_points_with_primitives(pts, TOL)))
         t.start()

@@ -52,6 +52,14 @@ void append_curve_pieces(const CommandRow& row, Point3D start, double tolerance,
     for (const Segment3D& s : pieces) run.push_back(Point3D{s.x1, s.y1, s.z1});
 }
 
+// The row's type code, as every row walker reads it; the internal error
+// "invalid command" for a code that is not 1 to 4.
+int32_t walked_type(const CommandRow& row) {
+    const int32_t type = command_type_code(row);
+    if (type < 1 || type > 4) throw_invalid_command(row);
+    return type;
+}
+
 }  // namespace
 
 CommandRows fit_curves(const CommandRows& rows, double tolerance, bool preserve_beziers, bool preserve_arcs) {
@@ -61,8 +69,7 @@ CommandRows fit_curves(const CommandRows& rows, double tolerance, bool preserve_
     Polygon3D run;
     Point3D current{};
     for (const CommandRow& row : rows) {
-        const int32_t type = command_type_code(row);
-        if (type < 1 || type > 4) throw_invalid_command(row);
+        const int32_t type = walked_type(row);
         if (type == 1) {
             flush_fit_run(tolerance, run, out);
             out.push_back(row);
@@ -94,8 +101,7 @@ CommandRows optimize_path(const CommandRows& rows, double tolerance, bool fit_ar
     Polygon3D run;
     Point3D current{};
     for (const CommandRow& row : rows) {
-        const int32_t type = command_type_code(row);
-        if (type < 1 || type > 4) throw_invalid_command(row);
+        const int32_t type = walked_type(row);
         if (type == 2) {
             if (run.empty()) run.push_back(current);
             run.push_back(row_end(row));
