@@ -270,7 +270,53 @@ def workloads():
         lambda f: lambda: g_holed.grow(5.0),
         [("shapely buffer, mitre, prebuilt",
           (lambda: holed.buffer(5.0, join_style="mitre", mitre_limit=2.0)) if have_shapely else None)])
+
+    # Fitting lines and arcs to 100,000 points of an outline of lines and arcs.
+    outline = line_arc_outline(100_000)
+    outline_pts = [(float(x), float(y), 0.0) for x, y in outline]
+    add("fit_points_with_primitives, 100k points", "fit_points_with_primitives",
+        lambda f: lambda: f(outline_pts, 0.01),
+        [("numpy Douglas-Peucker (lines only)", lambda: numpy_dp(outline, 0.01)),
+         ("shapely simplify (lines only), built per call",
+          (lambda: shapely_dp(outline, 0.01)) if have_shapely else None)],
+        note="no peer fits arcs; Douglas-Peucker thinning of the same points, which only "
+             "keeps vertices, is the closest measure")
+
+    # Douglas-Peucker on 1,000,000 points of a noisy spiral.
+    t = np.linspace(0.0, 40.0 * math.pi, 1_000_000)
+    spiral = np.column_stack([t * np.cos(t), t * np.sin(t)]) + rng.normal(0.0, 1e-3, (1_000_000, 2))
+    spiral_pts = as_tuples(spiral)
+    add("simplify_polyline, 1M points", "algo.simplify.simplify_polyline",
+        lambda f: lambda: f(spiral_pts, 0.01),
+        [("shapely simplify, preserve_topology=False",
+          (lambda: shapely_dp(spiral, 0.01)) if have_shapely else None),
+         ("numpy Douglas-Peucker", lambda: numpy_dp(spiral, 0.01))],
+        note="vardel reads a list of 1M tuples; the peers take the array")
     return items
+
+
+def line_arc_outline(n_points, radius=5.0, side=20.0):
+    """A closed chain of rounded squares side by side: straight sides and
+    quarter arcs at the corners, sampled evenly, about n_points points."""
+    per_square = 4 * side + 2 * math.pi * radius
+    squares = 10
+    step = squares * per_square / n_points
+    pts = []
+    for k in range(squares):
+        x0 = k * (side + 2 * radius + 5.0)
+        corners = [(x0 + side, 0.0, -math.pi / 2), (x0 + side, side, 0.0),
+                   (x0, side, math.pi / 2), (x0, 0.0, math.pi)]
+        for i, (cx, cy, a0) in enumerate(corners):
+            # The side leading into this corner, then the corner's quarter arc.
+            px, py = corners[i - 1][0] + radius * math.cos(corners[i - 1][2] + math.pi / 2), \
+                corners[i - 1][1] + radius * math.sin(corners[i - 1][2] + math.pi / 2)
+            qx, qy = cx + radius * math.cos(a0), cy + radius * math.sin(a0)
+            m = max(1, int(math.hypot(qx - px, qy - py) / step))
+            pts += [(px + (qx - px) * j / m, py + (qy - py) * j / m) for j in range(m)]
+            m = max(1, int(radius * math.pi / 2 / step))
+            pts += [(cx + radius * math.cos(a0 + math.pi / 2 * j / m),
+                     cy + radius * math.sin(a0 + math.pi / 2 * j / m)) for j in range(m)]
+    return np.array(pts)
 
 
 def command_rows(ring, mixed):
@@ -468,6 +514,8 @@ def main(argv=None):
             print(f"{'':40} {n:44} {fmt_time(t):>11} {t / base:10.2f}x")
         for n in missing:
             print(f"{'':40} {n:44} {'missing':>11} {'':>11}")
+        if w.note:
+            print(f"{'':40} note: {w.note}")
         sys.stdout.flush()
     for n in notes:
         print(n)

@@ -34,6 +34,19 @@ class Example:
         return _fresh(self.args), _fresh(self.kwargs)
 
 
+class Made(Example):
+    """A call whose arguments belong together (a callback that holds another
+    argument): `factory()` builds a fresh (args, kwargs) for every call."""
+
+    def __init__(self, factory, mutates=True):
+        args, kwargs = factory()
+        super().__init__(*args, mutates=mutates, **kwargs)
+        self.factory = factory
+
+    def make(self):
+        return self.factory()
+
+
 def _fresh(value):
     if isinstance(value, vardel.Geometry):
         g = vardel.Geometry()
@@ -110,6 +123,29 @@ ROWS_CURVES = [
 # A polyline sampled from the quarter circle, for the fitting functions.
 ROWS_POINTS = [[1.0 if i == 0 else 2.0, x, y, z, 0.0, 0.0, 0.0, 0.0]
                for i, (x, y, z) in enumerate(ARC_POINTS)]
+
+
+class ReenteringProgress:
+    """A progress callback that fits the caller's rows again from inside the
+    call (once) and then empties and refills the caller's list."""
+
+    def __init__(self, rows):
+        self.rows = rows
+        self.entered = False
+
+    def __call__(self, fraction):
+        if not self.entered:
+            self.entered = True
+            vardel.path.fit_arcs(self.rows, 0.01, self)
+        del self.rows[:]
+        self.rows.append([9.0])
+
+
+def _fit_arcs_call():
+    rows = [list(r) for r in ROWS_POINTS]
+    return (rows, 0.01, ReenteringProgress(rows)), {}
+
+
 IDENTITY = [[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0],
             [0.0, 0.0, 1.0, 0.0], [0.0, 0.0, 0.0, 1.0]]
 
@@ -297,7 +333,7 @@ EXAMPLES = {
     "path.split_inner_and_outer_contours": E([G, G_INNER]),
     "path.get_valid_contours_data": E([G, G_INNER]),
     # path, fitting, flattening, cleanup and segment keys
-    "path.fit_arcs": E(ROWS_POINTS, 0.01),
+    "path.fit_arcs": Made(_fit_arcs_call),
     "path.fit_curves": E(ROWS_POINTS, 0.01, True, True),
     "path.optimize_path_from_array": E(ROWS_POINTS, 0.01, True),
     "path.linearize_geometry": E(ROWS_CURVES, 0.1),

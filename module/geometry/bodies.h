@@ -66,4 +66,8 @@ Ref geometry_remove_inner_edges(Args& a);
 Ref geometry_split_into_components(Args& a);
 Ref geometry_split_inner_and_outer_contours(Args& a);
 
+// ---- editing and converting (fitting.cpp) -----------------------------------
+Ref geometry_fit_curves(Args& a);
+Ref geometry_fit_arcs(Args& a);
+
 }  // namespace vardel::py

@@ -48,6 +48,8 @@ FunctionTable& geometry_methods() {
         method<geometry_transform>("Geometry", "transform($self, matrix)"),
         method<geometry_upgrade_to_scalable>("Geometry", "upgrade_to_scalable($self)"),
         method<geometry_to_polygons>("Geometry", "to_polygons($self, tolerance=0.01)"),
+        method<geometry_fit_curves>("Geometry", "fit_curves($self, tolerance, beziers=True, arcs=True, on_progress=None)"),
+        method<geometry_fit_arcs>("Geometry", "fit_arcs($self, tolerance)"),
         // deriving new geometries
         method<geometry_grow>("Geometry", "grow($self, amount)"),
         method<geometry_remove_inner_edges>("Geometry", "remove_inner_edges($self)"),

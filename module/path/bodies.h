@@ -11,6 +11,12 @@ namespace vardel::py {
 Ref path_flatten_to_points(Args& a);
 Ref path_linearize_geometry(Args& a);
 
+// fitting.cpp
+Ref path_create_arc_cmd(Args& a);
+Ref path_fit_curves(Args& a);
+Ref path_optimize_path_from_array(Args& a);
+Ref path_fit_arcs(Args& a);
+
 // measure.cpp
 Ref path_extract_overcut_rows(Args& a);
 

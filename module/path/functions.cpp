@@ -1,4 +1,5 @@
 // vardel.path functions on command arrays.
+#include "core/algo/fitting.h"
 #include "core/path/analysis.h"
 #include "core/path/cleanup.h"
 #include "core/path/contours.h"
@@ -21,11 +22,11 @@ FunctionTable& path_functions() {
         def<path_remove_duplicate_segments>("remove_duplicate_segments(data, tolerance=1e-6)"),
         def<path_flatten_to_points>("flatten_to_points(data, tolerance)"),
         def<path_linearize_geometry>("linearize_geometry(data, tolerance)"),
-        // 4. create_line_cmd
-        // 5. create_arc_cmd
+        def<call<&vardel::create_line_cmd, py_command_row, extract_point_3d>>("create_line_cmd(end_point)"),
+        def<path_create_arc_cmd>("create_arc_cmd(end, center, start)"),
         def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple, to_bool>>(
             "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
-        // 7. fit_curves
+        def<path_fit_curves>("fit_curves(data, tolerance, preserve_beziers, preserve_arcs)"),
         def<call<&vardel::are_points_equal, py_bool, to_point3_tuple, to_point3_tuple, to_f64>>(
             "_are_points_equal(p1, p2, tolerance)"),
         def<path_get_segment_key>("_get_segment_key(data, index, _tolerance)"),
@@ -45,9 +46,9 @@ FunctionTable& path_functions() {
             "get_path_winding_order_from_array(data, start_cmd_index)"),
         def<call<&vardel::get_point_and_tangent_at, or_none<py_point_tangent>, to_command_rows, to_u64, to_f64>>(
             "get_point_tangent_at_py(data, row_index, t)"),
-        // 22. optimize_path_from_array
+        def<path_optimize_path_from_array>("optimize_path_from_array(data, tolerance, fit_arcs)"),
         def<path_does_enclose>("does_enclose(container, content)"),
-        // 24. fit_arcs
+        def<path_fit_arcs>("fit_arcs(data, tolerance, progress_callback=None)"),
         def<call<&vardel::reverse_contour, wrap_geometry, geometry_arg>>("reverse_contour(contour)"),
         def<path_split_inner_and_outer_contours>("split_inner_and_outer_contours(contours)"),
         def<call<&vardel::close_all_contours, wrap_geometry, geometry_arg>>("close_all_contours(geometry)"),
