@@ -28,6 +28,18 @@ def test_top_level_functions_are_their_own_objects(name, module, signature):
     assert str(inspect.signature(top)) == signature
 
 
+def same_error(name, module, args, error):
+    """The text of the error that the top-level function and its namesake
+    both raise for args (the same text)."""
+    texts = []
+    for fn in (getattr(vardel, name), getattr(module, name)):
+        with pytest.raises(error) as info:
+            fn(*args)
+        texts.append(str(info.value))
+    assert texts[0] == texts[1]
+    return texts[0]
+
+
 # ---- clip_line_segment_with_polygons ---------------------------------------------------
 
 @pytest.mark.parametrize("args", [
@@ -55,16 +67,11 @@ def test_clip_line_segment_with_polygons_result():
     (((0.0, 0.0, 0.0), (1.0, 1.0, 0.0), np.array(SQUARE)), TypeError, POLYGON_ERROR),
 ])
 def test_clip_line_segment_with_polygons_errors_match(args, error, message):
-    texts = []
-    for fn in (vardel.clip_line_segment_with_polygons, clipping.clip_line_segment_with_polygons):
-        with pytest.raises(error) as info:
-            fn(*args)
-        texts.append(str(info.value))
-    assert texts[0] == texts[1]
+    text = same_error("clip_line_segment_with_polygons", clipping, args, error)
     if message is None:
-        assert not texts[0].startswith("argument")  # regions errors carry no prefix
+        assert not text.startswith("argument")  # regions errors carry no prefix
     else:
-        assert texts[0].startswith(message)
+        assert text.startswith(message)
 
 
 def test_missing_argument_names_the_function():
@@ -96,12 +103,7 @@ def test_is_arc_inside_polygons_reads_the_centre_as_an_offset(args, expected):
     (((0.0, 0.0), (2.0, 0.0), (1.0, 0.0), False, np.array(SQUARE)), TypeError, POLYGON_ERROR),
 ])
 def test_is_arc_inside_polygons_errors_match(args, error, message):
-    texts = []
-    for fn in (vardel.is_arc_inside_polygons, arc.is_arc_inside_polygons):
-        with pytest.raises(error) as info:
-            fn(*args)
-        texts.append(str(info.value))
-    assert texts[0] == texts[1] and texts[0].startswith(message)
+    assert same_error("is_arc_inside_polygons", arc, args, error).startswith(message)
 
 
 # ---- is_bezier_inside_polygons ----------------------------------------------------------
