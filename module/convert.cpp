@@ -250,6 +250,10 @@ IntPolygon extract_int_points(PyObject* obj) {
 
 Polygon extract_point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
 
+Polygon to_point_tuple_list(PyObject* obj) { return to_vector(obj, to_point_tuple); }
+
+Polygon3D to_point3_tuple_list(PyObject* obj) { return to_vector(obj, to_point3_tuple); }
+
 IntPolygon to_int_point_tuple_list(PyObject* obj) { return to_vector(obj, to_int_point_tuple); }
 
 Polygon numpy_to_points(PyObject* obj) {

@@ -99,6 +99,9 @@ IntPolygon extract_int_points(PyObject* obj);
 
 // A sequence (str refused) of points read by extract_point_2d.
 Polygon extract_point_list(PyObject* obj);
+// A sequence (str refused) of strict (x, y) tuples, and of (x, y, z) tuples.
+Polygon to_point_tuple_list(PyObject* obj);
+Polygon3D to_point3_tuple_list(PyObject* obj);
 // A sequence (str refused) of strict (x, y) int tuples.
 IntPolygon to_int_point_tuple_list(PyObject* obj);
 

@@ -10,7 +10,6 @@
 
 namespace vardel::py {
 
-Polygon3D to_point3_tuple_list(PyObject* obj) { return to_vector(obj, to_point3_tuple); }
 
 Ref fit_points_with_primitives(Args& a) {
     return call<&vardel::fit_points_with_primitives, commands_to_rows, to_point3_tuple_list, to_f64>(a);

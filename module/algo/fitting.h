@@ -1,5 +1,5 @@
-// Conversions and bodies of vardel.algo.fitting that other tables share:
-// the row makers of vardel.path and the point fit of the top-level module.
+// The body of vardel.algo.fitting that the top-level module shares: the
+// point fit.
 #pragma once
 
 #include "core/types.h"
@@ -7,9 +7,6 @@
 #include "module/bind/ref.h"
 
 namespace vardel::py {
-
-// A sequence (str refused) of strict (x, y, z) tuples.
-Polygon3D to_point3_tuple_list(PyObject* obj);
 
 // fit_points_with_primitives(points, tolerance): registered in algo.fitting
 // and at the top of vardel.

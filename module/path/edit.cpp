@@ -49,9 +49,6 @@ struct KeyReader {
 
 bool kind_is(PyObject* kind, const char* name) { return PyUnicode_CompareWithASCIIString(kind, name) == 0; }
 
-// A sequence (str refused) of strict (x, y) tuples of floats.
-Polygon to_tuple_points(PyObject* obj) { return to_vector(obj, to_point_tuple); }
-
 Ref py_segment_key(const SegmentKey& key) {
     if (key.kind == 3) {
         return py_tuple(py_str("ARC"), py_point3(key.end), py_point({key.params[0], key.params[1]}),
@@ -153,6 +150,6 @@ Ref path_check_intersection(Args& a) {
     return py_bool(vardel::check_intersection(*rows1, *rows2, fail_on_t_junction));
 }
 
-Ref path_remove_duplicates(Args& a) { return py_points(remove_duplicates(a.get(0, to_tuple_points))); }
+Ref path_remove_duplicates(Args& a) { return py_points(remove_duplicates(a.get(0, to_point_tuple_list))); }
 
 }  // namespace vardel::py

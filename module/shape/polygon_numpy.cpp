@@ -45,7 +45,7 @@ Polygon to_clipper_input(PyObject* obj) {
     numpy::View2D view;
     if (numpy::view_float64_2d(obj, view)) return array_rows_to_points(obj);
     try {
-        return to_vector(obj, to_point_tuple);
+        return to_point_tuple_list(obj);
     } catch (const PyErrorSet&) {
         discard_failed_attempt();
         raise_type_error("polygon must be an (N, 2) numpy array or list of (x, y) tuples");
