@@ -40,4 +40,11 @@ Ref geometry_find_closest_point(Args& a);
 Ref geometry_get_point_and_tangent_at(Args& a);
 Ref geometry_get_outward_normal_at(Args& a);
 
+// ---- dict form and pickling (dict_form.cpp) -------------------------------------
+Ref geometry_to_dict(Args& a);
+Ref geometry_dump(Args& a);
+Ref geometry_from_dict(Args& a);
+Ref geometry_load(Args& a);
+Ref geometry_reduce_ex(Args& a);
+
 }  // namespace vardel::py

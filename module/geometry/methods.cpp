@@ -35,6 +35,12 @@ FunctionTable& geometry_methods() {
         method<geometry_find_closest_point>("Geometry", "find_closest_point($self, x, y)"),
         method<geometry_get_point_and_tangent_at>("Geometry", "get_point_and_tangent_at($self, segment_index, t)"),
         method<geometry_get_outward_normal_at>("Geometry", "get_outward_normal_at($self, segment_index, t)"),
+        // dict form and pickling
+        method<geometry_to_dict>("Geometry", "to_dict($self)"),
+        method<geometry_dump>("Geometry", "dump($self)"),
+        class_method<geometry_from_dict>("Geometry", "from_dict($cls, data)"),
+        class_method<geometry_load>("Geometry", "load($cls, data)"),
+        method<geometry_reduce_ex>("Geometry", "__reduce_ex__($self, protocol)"),
     };
     return table;
 }
