@@ -119,6 +119,23 @@ bool item_as_f64(PyObject* list, Py_ssize_t k, double& out) {
     return item && attempt([&] { out = to_f64(item.get()); });
 }
 
+// Calls fn for each item of a sequence. A list is read by index up to the
+// length it had at the start (or less, when it shrinks meanwhile), so a
+// conversion that appends to it cannot make the read endless.
+template <class F>
+void for_each_item_bounded(PyObject* seq, F&& fn) {
+    if (!PyList_CheckExact(seq)) {
+        for_each_item(seq, fn);
+        return;
+    }
+    const Py_ssize_t n = PyList_Size(seq);
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        Ref item = item_at(seq, i);
+        if (!item) break;
+        fn(item.get());
+    }
+}
+
 // "last_move_to": a sequence of at least three floats, every item a float.
 // A str is refused by the sequence test.
 void read_last_move_to(PyObject* value, Geometry& g) {
@@ -126,7 +143,7 @@ void read_last_move_to(PyObject* value, Geometry& g) {
     size_t count = 0;
     const bool ok = attempt([&] {
         require_sequence(value);
-        for_each_item(value, [&](PyObject* item) {
+        for_each_item_bounded(value, [&](PyObject* item) {
             const double v = to_f64(item);
             if (count < 3) first[count] = v;
             ++count;
@@ -202,8 +219,11 @@ Geometry read_dict(PyObject* dict) {
     }
     Ref commands = lookup(dict, "commands");
     if (commands && PyList_Check(commands.get())) {
-        for (Py_ssize_t i = 0; i < PyList_Size(commands.get()); ++i) {
+        // Entries appended while the list is read are not visited.
+        const Py_ssize_t n = PyList_Size(commands.get());
+        for (Py_ssize_t i = 0; i < n; ++i) {
             Ref entry = item_at(commands.get(), i);
+            if (!entry) break;
             if (PyList_Check(entry.get())) {
                 read_list_entry(entry.get(), g);
             } else if (PyDict_Check(entry.get())) {
