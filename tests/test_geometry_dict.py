@@ -607,3 +607,33 @@ def test_reading_re_enters_the_reader_and_the_writer():
 
     g = Geometry.from_dict({"commands": [["L", Mutator(again), 0, 0]]})
     assert len(g) == 1 and seen == [rows_of(inner)]
+
+
+@pytest.mark.slow
+def test_skipped_entries_and_dropped_errors_keep_nothing():
+    import gc
+
+    from test_leaks import SLACK, leaves, repeat
+
+    class Raises:
+        def __float__(self):
+            raise ValueError("no")
+
+    d = {"last_move_to": [1.0, 2.0, Raises()], "uniform_scalable": 1,
+         "commands": [["M", 1.0, 2.0, 3.0], ["A", 1.0, 2.0, 3.0, Raises(), 5.0, 1.0], ["Q", 1.0, 2.0, 3.0],
+                      ["L", Raises(), 0.0, 0.0], {"type": "ArcToCommand", "end": (1.0, 2.0), "center": [1.0],
+                                                  "center_offset": (0.0, 1.0), "clockwise": True},
+                      {"type": "LineToCommand", "end": (Raises(), 1.0)},
+                      {"type": "CurveToCommand", "end": (1.0, 2.0), "control1": (1.0, 2.0)},
+                      {BadKey("type", LookupError("compared")): 1}, [], None]}
+    watched = [v for v in leaves(d) if not isinstance(v, (int, str, type(None)))]
+
+    def call():
+        Geometry.from_dict(d)
+        Geometry().__reduce_ex__(2)
+
+    call()
+    gc.collect()
+    counts = [sys.getrefcount(v) for v in watched]
+    assert repeat(call) < SLACK
+    assert [sys.getrefcount(v) for v in watched] == counts
