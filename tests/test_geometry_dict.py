@@ -355,7 +355,7 @@ def test_first_failing_coordinate_ends_the_entry():
 @pytest.mark.parametrize("entry,row", [
     ({"type": "MoveToCommand", "end": (1, 2, 3)}, R(MOVE, 1, 2, 3)),
     ({"type": "LineToCommand", "end": (1, 2)}, R(LINE, 1, 2, 0)),
-    ({"type": "LineToCommand", "end": R(1, 2)[:3]}, R(LINE, 1, 2, 0)),
+    ({"type": "LineToCommand", "end": collections.namedtuple("P", "x y")(1, 2)}, R(LINE, 1, 2, 0)),
     ({"type": "ArcToCommand", "end": (1, 2, 3), "center": (1, 0), "center_offset": (5, 5), "clockwise": False},
      R(ARC, 1, 2, 3, 1, 0, 0.0)),
     ({"type": "ArcToCommand", "end": (1, 2), "center": [1, 0], "center_offset": (5, 5), "clockwise": True},
