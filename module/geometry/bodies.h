@@ -70,4 +70,11 @@ Ref geometry_split_inner_and_outer_contours(Args& a);
 Ref geometry_fit_curves(Args& a);
 Ref geometry_fit_arcs(Args& a);
 
+// ---- dict form and pickling (dict_form.cpp) -------------------------------------
+Ref geometry_to_dict(Args& a);
+Ref geometry_dump(Args& a);
+Ref geometry_from_dict(Args& a);
+Ref geometry_load(Args& a);
+Ref geometry_reduce_ex(Args& a);
+
 }  // namespace vardel::py

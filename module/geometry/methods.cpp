@@ -39,25 +39,31 @@ FunctionTable& geometry_methods() {
         method<geometry_intersects_with>("Geometry", "intersects_with($self, other)"),
         method<geometry_encloses>("Geometry", "encloses($self, other)"),
         // editing and converting
-        method<geometry_cleanup>("Geometry", "cleanup($self, tolerance)"),
-        method<geometry_close_gaps>("Geometry", "close_gaps($self, tolerance=None)"),
         method<geometry_simplify>("Geometry", "simplify($self, tolerance)"),
         method<geometry_linearize>("Geometry", "linearize($self, tolerance)"),
+        method<geometry_fit_curves>("Geometry", "fit_curves($self, tolerance, beziers=True, arcs=True, on_progress=None)"),
+        method<geometry_fit_arcs>("Geometry", "fit_arcs($self, tolerance)"),
         method<geometry_flip_x>("Geometry", "flip_x($self)"),
         method<geometry_flip_y>("Geometry", "flip_y($self)"),
+        method<geometry_cleanup>("Geometry", "cleanup($self, tolerance)"),
+        method<geometry_close_gaps>("Geometry", "close_gaps($self, tolerance=None)"),
         method<geometry_transform>("Geometry", "transform($self, matrix)"),
         method<geometry_upgrade_to_scalable>("Geometry", "upgrade_to_scalable($self)"),
         method<geometry_to_polygons>("Geometry", "to_polygons($self, tolerance=0.01)"),
-        method<geometry_fit_curves>("Geometry", "fit_curves($self, tolerance, beziers=True, arcs=True, on_progress=None)"),
-        method<geometry_fit_arcs>("Geometry", "fit_arcs($self, tolerance)"),
         // deriving new geometries
         method<geometry_grow>("Geometry", "grow($self, amount)"),
-        method<geometry_remove_inner_edges>("Geometry", "remove_inner_edges($self)"),
-        method<geometry_split_into_contours>("Geometry", "split_into_contours($self)"),
         method<geometry_map_to_frame>("Geometry", "map_to_frame($self, origin, p_width, p_height, anchor_y=None, "
                                                   "stable_src_height=None, anchor_x=None, stable_src_width=None)"),
+        method<geometry_remove_inner_edges>("Geometry", "remove_inner_edges($self)"),
+        method<geometry_split_into_contours>("Geometry", "split_into_contours($self)"),
         method<geometry_split_into_components>("Geometry", "split_into_components($self)"),
         method<geometry_split_inner_and_outer_contours>("Geometry", "split_inner_and_outer_contours($self)"),
+        // dict form and pickling
+        method<geometry_to_dict>("Geometry", "to_dict($self)"),
+        method<geometry_dump>("Geometry", "dump($self)"),
+        class_method<geometry_from_dict>("Geometry", "from_dict($cls, data)"),
+        class_method<geometry_load>("Geometry", "load($cls, data)"),
+        method<geometry_reduce_ex>("Geometry", "__reduce_ex__($self, protocol)"),
     };
     return table;
 }
