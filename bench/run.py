@@ -249,8 +249,8 @@ def workloads():
 
     # Intersection of two star polygons.
     for size, label in ((10_000, "1e4"), (100_000, "1e5")):
-        s1 = star_polygon(rng, size, radius=100.0, jitter=0.2)
-        s2 = star_polygon(rng, size, radius=100.0, jitter=0.2, center=(30.0, 10.0))
+        s1 = star_polygon(rng, size, radius=100.0, jitter=0.01)
+        s2 = star_polygon(rng, size, radius=100.0, jitter=0.01, center=(30.0, 10.0))
         t1, t2 = as_tuples(s1), as_tuples(s2)
 
         def clipr_intersection(s1=s1, s2=s2):

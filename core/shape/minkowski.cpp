@@ -2,7 +2,6 @@
 #include "core/shape/minkowski.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <new>
 
@@ -15,10 +14,6 @@ namespace {
 
 // Integer coordinates near the int64 limits must not overflow: sums saturate.
 IntPoint add_points(IntPoint a, IntPoint b) { return {sat_add(a.x, b.x), sat_add(a.y, b.y)}; }
-
-}  // namespace
-
-namespace {
 
 Polygon as_points(const IntPolygon& poly) {
     Polygon out;
