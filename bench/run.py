@@ -63,16 +63,65 @@ def as_tuples(array):
 
 
 def numpy_shoelace(a):
-    # Element-wise products and a sum rather than np.dot: on a loaded machine
-    # a threaded BLAS dot of 100k values is slower than this by a large and
-    # erratic factor, which would measure the BLAS, not the shoelace.
+    # Element-wise products of slices and a sum (np.roll copies, np.dot would
+    # measure a threaded BLAS on a loaded machine): the fastest NumPy form.
     x, y = a[:, 0], a[:, 1]
-    return 0.5 * float(np.sum(x * np.roll(y, -1) - np.roll(x, -1) * y))
+    return 0.5 * (float(np.sum(x[:-1] * y[1:] - x[1:] * y[:-1])) + float(x[-1] * y[0] - x[0] * y[-1]))
 
 
 def numpy_bounds(a):
-    lo, hi = a.min(axis=0), a.max(axis=0)
-    return (float(lo[0]), float(lo[1]), float(hi[0]), float(hi[1]))
+    # Per-column reductions: far faster than min(axis=0) over an (n, 2) array.
+    x, y = a[:, 0], a[:, 1]
+    return (float(x.min()), float(y.min()), float(x.max()), float(y.max()))
+
+
+def convex_polygon(rng, n, radius):
+    """n points on a circle, counter-clockwise from the smallest (x, then y)."""
+    a = np.sort(rng.uniform(0.0, 2.0 * math.pi, n))
+    p = np.column_stack([radius * np.cos(a), radius * np.sin(a)])
+    start = np.lexsort((p[:, 1], p[:, 0]))[0]
+    return np.roll(p, -start, axis=0)
+
+
+def numpy_minkowski(a, b):
+    """Sum of two convex polygons (counter-clockwise from their smallest
+    point) by merging their edge directions: O(n + m) after one argsort."""
+    ea = np.roll(a, -1, axis=0) - a
+    eb = np.roll(b, -1, axis=0) - b
+    edges = np.vstack([ea, eb])
+    angle = np.arctan2(edges[:, 1], edges[:, 0])
+    angle = np.where(angle <= -math.pi / 2, angle + 2 * math.pi, angle)  # one turn from -90 degrees
+    steps = edges[np.argsort(angle, kind="stable")]
+    return a[0] + b[0] + np.vstack([np.zeros((1, 2)), np.cumsum(steps[:-1], axis=0)])
+
+
+def c_shoelace():
+    """The floor of the area: the library's sequential sum as a plain C loop
+    over the array in place, compiled here (None without a C compiler)."""
+    import ctypes
+    import subprocess
+    import tempfile
+    src = r"""
+    double shoelace(const double* p, long n) {
+        if (n < 3) return 0.0;
+        double sum = 0.0;
+        for (long i = 0; i + 1 < n; ++i) sum = (sum + p[2*i] * p[2*i+3]) - p[2*i+2] * p[2*i+1];
+        sum = (sum + p[2*n-2] * p[1]) - p[0] * p[2*n-1];
+        return 0.5 * sum;
+    }
+    """
+    folder = tempfile.mkdtemp(prefix="vardel-bench-")
+    try:
+        with open(f"{folder}/s.c", "w") as f:
+            f.write(src)
+        subprocess.run(["cc", "-O2", "-ffp-contract=off", "-shared", "-fPIC", "-o", f"{folder}/s.so",
+                        f"{folder}/s.c"], check=True, capture_output=True)
+        lib = ctypes.CDLL(f"{folder}/s.so")
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    lib.shoelace.restype = ctypes.c_double
+    lib.shoelace.argtypes = [ctypes.c_void_p, ctypes.c_long]
+    return lambda a: lib.shoelace(a.ctypes.data, len(a))
 
 
 # Workloads --------------------------------------------------------------------
@@ -112,7 +161,12 @@ def workloads():
 
     # Array measures on 100,000 points.
     poly100k = star_polygon(rng, 100_000)
+    floor = c_shoelace()
     add("polygon_area_numpy, 100k", "shape.polygon.polygon_area_numpy",
+        lambda f: lambda: f(poly100k),
+        [("C loop of the same sum, in place (floor)", (lambda: floor(poly100k)) if floor else None),
+         ("numpy shoelace", lambda: numpy_shoelace(poly100k))])
+    add("get_polygon_area, 100k float64 array", "shape.polygon.get_polygon_area",
         lambda f: lambda: f(poly100k),
         [("numpy shoelace", lambda: numpy_shoelace(poly100k))])
     add("polygon_bounds_numpy, 100k", "shape.polygon.polygon_bounds_numpy",
@@ -131,6 +185,14 @@ def workloads():
           (lambda: shapely.contains_xy(shapely.Polygon(poly1k), *point)) if have_shapely else None),
          ("shapely contains_xy, prepared once",
           (lambda: shapely.contains_xy(prepared, *point)) if have_shapely else None)])
+
+    # 2,000 query points against a 1,000-vertex polygon.
+    queries = rng.uniform(-110.0, 110.0, (2000, 2))
+    query_pts = as_tuples(queries)
+    add("point_in_polygon_numpy, 2000 points", "shape.polygon.point_in_polygon_numpy",
+        lambda f: lambda: [f(q, poly1k) for q in query_pts],
+        [("shapely contains_xy, prepared, vectorised",
+          (lambda: shapely.contains_xy(prepared, queries[:, 0], queries[:, 1])) if have_shapely else None)])
 
     # Union of 1,000 random 16-gons scattered over a square.
     centers = rng.uniform(0.0, 2000.0, (1000, 2))
@@ -174,15 +236,55 @@ def workloads():
           (lambda: shapely.Polygon(pts10k).buffer(5.0, join_style="mitre", mitre_limit=2.0))
           if have_shapely else None)])
 
-    # Convex hull of 100,000 scattered points.
-    cloud = rng.normal(0.0, 100.0, (100_000, 2))
-    cloud_pts = as_tuples(cloud)
-    add("get_polygon_convex_hull, 100k points", "shape.polygon.get_polygon_convex_hull",
-        lambda f: lambda: f(cloud_pts),
-        [("shapely MultiPoint().convex_hull, tuples",
-          (lambda: shapely.MultiPoint(cloud_pts).convex_hull) if have_shapely else None),
-         ("shapely multipoints(array).convex_hull",
-          (lambda: shapely.multipoints(cloud).convex_hull) if have_shapely else None)])
+    # Convex hull of scattered points.
+    for size, label in ((10_000, "1e4"), (1_000_000, "1e6")):
+        cloud = rng.normal(0.0, 100.0, (size, 2))
+        cloud_pts = as_tuples(cloud)
+        add(f"get_polygon_convex_hull, {label} points", "shape.polygon.get_polygon_convex_hull",
+            lambda f, pts=cloud_pts: lambda: f(pts),
+            [("shapely MultiPoint().convex_hull, tuples",
+              (lambda pts=cloud_pts: shapely.MultiPoint(pts).convex_hull) if have_shapely else None),
+             ("shapely multipoints(array).convex_hull",
+              (lambda c=cloud: shapely.multipoints(c).convex_hull) if have_shapely else None)])
+
+    # Intersection of two star polygons.
+    for size, label in ((10_000, "1e4"), (100_000, "1e5")):
+        s1 = star_polygon(rng, size, radius=100.0, jitter=0.01)
+        s2 = star_polygon(rng, size, radius=100.0, jitter=0.01, center=(30.0, 10.0))
+        t1, t2 = as_tuples(s1), as_tuples(s2)
+
+        def clipr_intersection(s1=s1, s2=s2):
+            c = pyclipr.Clipper()
+            c.scaleFactor = int(CLIPPER_SCALE)
+            c.addPath(s1, pyclipr.Subject)
+            c.addPath(s2, pyclipr.Clip)
+            return c.execute(pyclipr.Intersection, pyclipr.FillRule.NonZero)
+
+        add(f"get_polygons_intersection, 2 x {label}", "shape.polygon.get_polygons_intersection",
+            lambda f, t1=t1, t2=t2: lambda: f(t1, t2),
+            [("pyclipr Intersection, arrays", clipr_intersection if have_clipr else None),
+             ("shapely intersection, built per call",
+              (lambda t1=t1, t2=t2: shapely.intersection(shapely.Polygon(t1), shapely.Polygon(t2)))
+              if have_shapely else None)])
+
+    # Convex Minkowski sums and no-fit polygons against a NumPy edge merge.
+    for size in (10, 100, 1000):
+        ia = np.round(convex_polygon(rng, size, 1e6))
+        ib = np.round(convex_polygon(rng, size, 4e5))
+        ia_pts = [(int(x), int(y)) for x, y in ia]
+        ib_pts = [(int(x), int(y)) for x, y in ib]
+        add(f"minkowski_sum_convex, {size} x {size}", "algo.minkowski.get_polygon_minkowski_sum_convex",
+            lambda f, a=ia_pts, b=ib_pts: lambda: f(a, b),
+            [("numpy edge merge, arrays", lambda a=ia, b=ib: numpy_minkowski(a, b)),
+             ("numpy edge merge, from and to lists",
+              lambda a=ia_pts, b=ib_pts: numpy_minkowski(np.array(a, float), np.array(b, float)).tolist())])
+        for radius in (1.0, 100.0):
+            fa = convex_polygon(rng, size, radius)
+            fb = convex_polygon(rng, size, radius * 0.4)
+            fa_pts, fb_pts = as_tuples(fa), as_tuples(fb)
+            add(f"no_fit_polygon, {size} x {size}, radius {radius:g}", "algo.minkowski.get_no_fit_polygon",
+                lambda f, a=fa_pts, b=fb_pts: lambda: f(a, b),
+                [("numpy edge merge of subject and -tool", lambda a=fa, b=fb: numpy_minkowski(a, -b) + b[0])])
 
     # Flattening an arc of radius 100 (a quarter turn) at 0.01.
     arc_row = [3.0, 0.0, 100.0, 0.0, -100.0, 0.0, 0.0, 0.0]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "core/error.h"
@@ -248,7 +249,17 @@ IntPolygon extract_int_points(PyObject* obj) {
     return out;
 }
 
-Polygon extract_point_list(PyObject* obj) { return to_vector(obj, extract_point_2d); }
+Polygon extract_point_list(PyObject* obj) {
+    // A float64 array walked through the sequence protocol gives each row's
+    // first two values, and a row of fewer raises the point error: read the
+    // same values straight from its memory. Subclasses may iterate otherwise.
+    numpy::View2D view;
+    if (numpy::is_exact_array(obj) && numpy::view_float64_2d(obj, view)) {
+        if (view.rows > 0 && view.cols < 2) raise_value_error("expected a sequence of 2 or 3 floats");
+        return read_point_rows(view);
+    }
+    return to_vector(obj, extract_point_2d);
+}
 
 Polygon to_point_tuple_list(PyObject* obj) { return to_vector(obj, to_point_tuple); }
 
@@ -260,6 +271,16 @@ Polygon numpy_to_points(PyObject* obj) {
     numpy::View2D view;
     if (!numpy::view_float64_2d(obj, view)) raise_type_check(obj, "ndarray");
     return read_point_rows(view);
+}
+
+PointArray numpy_point_array(PyObject* obj) {
+    numpy::View2D view;
+    if (!numpy::view_float64_2d(obj, view)) raise_type_check(obj, "ndarray");
+    const bool packed = view.rows > 0 && view.cols == 2 && view.col_stride == sizeof(double) &&
+                        view.row_stride == sizeof(Point) &&
+                        reinterpret_cast<uintptr_t>(view.data) % alignof(Point) == 0;
+    if (packed) return PointArray(reinterpret_cast<const Point*>(view.data), static_cast<size_t>(view.rows));
+    return PointArray(read_point_rows(view));
 }
 
 Polygon array_rows_to_points(PyObject* obj) { return numpy_to_points(obj); }

@@ -12,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/types.h"
@@ -106,6 +108,24 @@ Polygon3D to_point3_tuple_list(PyObject* obj);
 IntPolygon to_int_point_tuple_list(PyObject* obj);
 
 Polygon numpy_to_points(PyObject* obj);
+
+// The points of a point array as numpy_to_points reads them, without a copy
+// where its rows are packed (x, y) pairs: the array's own memory, valid while
+// the array lives unchanged (no Python code may run before it is read).
+class PointArray {
+public:
+    explicit PointArray(Polygon copy) : copy_(std::move(copy)) {}
+    PointArray(const Point* data, size_t size) : data_(data), size_(size) {}
+    operator std::span<const Point>() const noexcept {
+        return data_ ? std::span<const Point>(data_, size_) : std::span<const Point>(copy_);
+    }
+
+private:
+    Polygon copy_;
+    const Point* data_ = nullptr;
+    size_t size_ = 0;
+};
+PointArray numpy_point_array(PyObject* obj);
 Polygon array_rows_to_points(PyObject* obj);
 PolygonList arrays_to_polygons(PyObject* obj);
 

@@ -1,6 +1,7 @@
 #include "core/tolerance.h"
 #include "core/shape/minkowski.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -14,6 +15,96 @@ namespace {
 // Integer coordinates near the int64 limits must not overflow: sums saturate.
 IntPoint add_points(IntPoint a, IntPoint b) { return {sat_add(a.x, b.x), sat_add(a.y, b.y)}; }
 
+Polygon as_points(const IntPolygon& poly) {
+    Polygon out;
+    out.reserve(poly.size());
+    for (const IntPoint& p : poly) out.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    return out;
+}
+
+// Whether every turn test that the hull makes on sums of these polygons is
+// exact: coordinates within 2^52 keep every sum and difference an exact
+// integer, and extents whose product is within 2^53 keep every product of
+// differences exact. The hull then keeps exactly the strict vertices of the
+// sum, whichever other points it is given.
+bool sum_turns_are_exact(const IntPolygon& a, const IntPolygon& b) {
+    constexpr int64_t kLimit = int64_t{1} << 52;
+    int64_t extent_x = 0, extent_y = 0;
+    for (const IntPolygon* poly : {&a, &b}) {
+        int64_t lo_x = poly->front().x, hi_x = lo_x, lo_y = poly->front().y, hi_y = lo_y;
+        for (const IntPoint& p : *poly) {
+            if (p.x < -kLimit || p.x > kLimit || p.y < -kLimit || p.y > kLimit) return false;
+            lo_x = std::min(lo_x, p.x);
+            hi_x = std::max(hi_x, p.x);
+            lo_y = std::min(lo_y, p.y);
+            hi_y = std::max(hi_y, p.y);
+        }
+        extent_x += hi_x - lo_x;  // at most 2^54 in all: no overflow
+        extent_y += hi_y - lo_y;
+    }
+    return static_cast<unsigned __int128>(extent_x) * static_cast<unsigned __int128>(extent_y) <=
+           (static_cast<unsigned __int128>(1) << 53);
+}
+
+// The sums that can be vertices of the convex sum: sums of hull vertices,
+// paired along the merge of the two hulls' edge directions. Both hulls run
+// counter-clockwise from their smallest point, so their edge directions
+// increase through one common turn and the merge compares neighbours only.
+// At parallel edges every pair of their end points is kept.
+Polygon merged_vertex_sums(const Polygon& ha, const Polygon& hb) {
+    const size_t p = ha.size(), q = hb.size();
+    Polygon out;
+    auto add = [&](size_t i, size_t j) {
+        const Point& a = ha[i % p];
+        const Point& b = hb[j % q];
+        out.push_back({b.x + a.x, b.y + a.y});
+    };
+    if (p < 3 || q < 3) {  // a point or a segment: every pair
+        out.reserve(p * q);
+        for (size_t i = 0; i < p; ++i) {
+            for (size_t j = 0; j < q; ++j) add(i, j);
+        }
+        return out;
+    }
+    out.reserve(2 * (p + q));
+    size_t i = 0, j = 0;
+    while (i < p || j < q) {
+        add(i, j);
+        if (i == p) {
+            ++j;
+        } else if (j == q) {
+            ++i;
+        } else {
+            const Point& a0 = ha[i];
+            const Point& a1 = ha[(i + 1) % p];
+            const Point& b0 = hb[j];
+            const Point& b1 = hb[(j + 1) % q];
+            const double turn = (a1.x - a0.x) * (b1.y - b0.y) - (a1.y - a0.y) * (b1.x - b0.x);
+            if (turn > 0.0) {
+                ++i;
+            } else if (turn < 0.0) {
+                ++j;
+            } else {
+                add(i + 1, j);
+                add(i, j + 1);
+                ++i;
+                ++j;
+            }
+        }
+    }
+    return out;
+}
+
+// Every pairwise sum b + a, the outer loop over a.
+Polygon all_sums(const Polygon& a, const Polygon& b) {
+    Polygon out;
+    out.reserve(a.size() * b.size());
+    for (const Point& pa : a) {
+        for (const Point& pb : b) out.push_back({pb.x + pa.x, pb.y + pa.y});
+    }
+    return out;
+}
+
 }  // namespace
 
 IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const IntPolygon& poly_b) {
@@ -22,15 +113,15 @@ IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const 
     const size_t m = poly_b.size();
     if (m > Polygon().max_size() / n) throw std::bad_alloc();
 
-    Polygon sums;
-    sums.reserve(n * m);
-    for (const IntPoint& a : poly_a) {
-        const double ax = static_cast<double>(a.x);
-        const double ay = static_cast<double>(a.y);
-        for (const IntPoint& b : poly_b) {
-            sums.push_back({static_cast<double>(b.x) + ax, static_cast<double>(b.y) + ay});
-        }
-    }
+    // Only sums of hull vertices of the two inputs can be vertices of the
+    // result, and where the turn tests are exact the merge finds them all.
+    // Where they round, which points the hull sees can change its result
+    // (a cluster of sums a few units of rounding apart can pass for a vertex),
+    // so it gets every sum.
+    const Polygon a = as_points(poly_a), b = as_points(poly_b);
+    const Polygon sums = sum_turns_are_exact(poly_a, poly_b)
+                             ? merged_vertex_sums(get_polygon_convex_hull(a), get_polygon_convex_hull(b))
+                             : all_sums(a, b);
 
     const Polygon hull = get_polygon_convex_hull(sums);
     if (hull.size() <= 2) return {};

@@ -11,7 +11,9 @@
 namespace vardel {
 
 // Convex hull of every pairwise sum a + b (summed in float64): zero or one
-// polygon, empty when the sums span no area.
+// polygon, empty when the sums span no area. Where the hull's turn tests on
+// the sums are exact, only the sums along the merge of the two hulls' edges
+// are formed: O((n + m) log(n + m)) instead of O(n m log(n m)).
 IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const IntPolygon& poly_b);
 
 // Locus of the tool's first vertex as the tool slides around the subject,

@@ -105,6 +105,11 @@ bool is_array(PyObject* obj) {
     return PyObject_TypeCheck(obj, api.array_type);
 }
 
+bool is_exact_array(PyObject* obj) {
+    if (!load()) return false;
+    return Py_TYPE(obj) == api.array_type;
+}
+
 int ndim(PyObject* array) { return fields(array)->nd; }
 
 bool view_float64_2d(PyObject* obj, View2D& view) {

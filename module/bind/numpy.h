@@ -28,6 +28,10 @@ struct View2D {
     }
 };
 
+// True when obj is exactly NumPy's array class, no subclass (whose items
+// may read otherwise than its memory).
+bool is_exact_array(PyObject* obj);
+
 // Fills `view` when obj is a 2-D array whose data type is equivalent to float64.
 bool view_float64_2d(PyObject* obj, View2D& view);
 

@@ -3,7 +3,9 @@
 // A point array is type-checked when its argument is converted and read
 // (copied into one contiguous Polygon through the array's byte strides)
 // after the remaining arguments, so a bad later argument is reported before
-// any data is touched.
+// any data is touched. The measures of a single array read a C-ordered
+// (n, 2) array in place: it is their last argument, so no Python code runs
+// between the check and the read.
 #include <vector>
 
 #include "core/shape/polygon.h"
@@ -89,7 +91,7 @@ static Ref normalize_polygons_numpy(Args& a) {
 
 static Ref point_in_polygon_numpy(Args& a) {
     const Point p = a.get(0, to_point_tuple);
-    const Polygon polygon = a.get(1, numpy_to_points);
+    const PointArray polygon = a.get(1, numpy_point_array);
     return py_bool(is_point_inside_polygon(p.x, p.y, polygon));
 }
 
@@ -138,9 +140,9 @@ static Ref to_clipper_numpy(Args& a) {
 
 FunctionTable& polygon_numpy_functions() {
     static FunctionTable table = {
-        def<call<&vardel::get_polygon_signed_area, py_float, numpy_to_points>>("polygon_area_numpy(polygon)"),
-        def<call<&vardel::get_polygon_bounds, py_rect, numpy_to_points>>("polygon_bounds_numpy(polygon)"),
-        def<call<&vardel::get_polygon_perimeter, py_float, numpy_to_points>>("polygon_perimeter_numpy(polygon)"),
+        def<call<&vardel::get_polygon_signed_area, py_float, numpy_point_array>>("polygon_area_numpy(polygon)"),
+        def<call<&vardel::get_polygon_bounds, py_rect, numpy_point_array>>("polygon_bounds_numpy(polygon)"),
+        def<call<&vardel::get_polygon_perimeter, py_float, numpy_point_array>>("polygon_perimeter_numpy(polygon)"),
         def<polygon_group_bounds_numpy>("polygon_group_bounds_numpy(polygons)"),
         def<flip_polygon_numpy>("flip_polygon_numpy(polygon, flip_h, flip_v)"),
         def<flip_polygons_numpy>("flip_polygons_numpy(polygons, flip_h, flip_v)"),
