@@ -1,4 +1,3 @@
-#include "core/tolerance.h"
 #include "core/path/analysis.h"
 
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "core/path/pieces.h"
 #include "core/shape/bezier.h"
 #include "core/shape/sweep.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 

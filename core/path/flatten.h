@@ -4,7 +4,7 @@
 // The walks decode every row and stop with the internal error "invalid
 // command" at the first row whose type code is not 1 to 4. A step length that
 // would cut a curve into unboundedly many pieces (zero) is refused with
-// ValueError; a count beyond the linearizers' caps with std::bad_alloc.
+// ValueError; a count beyond the linearizers' caps with TooLarge (MemoryError).
 #pragma once
 
 #include <vector>

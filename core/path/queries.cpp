@@ -1,4 +1,3 @@
-#include "core/tolerance.h"
 #include "core/path/queries.h"
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "core/shape/bezier.h"
 #include "core/shape/line.h"
 #include "core/shape/sweep.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 

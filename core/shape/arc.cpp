@@ -1,4 +1,3 @@
-#include "core/tolerance.h"
 #include "core/shape/arc.h"
 
 #include <cmath>
@@ -7,6 +6,7 @@
 #include "core/shape/circle.h"
 #include "core/shape/line.h"
 #include "core/shape/polygon.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 

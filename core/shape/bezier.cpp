@@ -1,4 +1,3 @@
-#include "core/tolerance.h"
 #include "core/shape/bezier.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 
 #include "core/error.h"
 #include "core/shape/polygon.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 namespace {

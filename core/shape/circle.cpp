@@ -1,7 +1,8 @@
-#include "core/tolerance.h"
 #include "core/shape/circle.h"
 
 #include <cmath>
+
+#include "core/tolerance.h"
 
 namespace vardel {
 

@@ -1,10 +1,10 @@
-#include "core/tolerance.h"
 #include "core/shape/line.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/error.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 

@@ -1,12 +1,13 @@
-#include "core/tolerance.h"
 #include "core/shape/minkowski.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 
+#include "core/error.h"
 #include "core/numeric.h"
 #include "core/shape/polygon.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 
@@ -111,7 +112,10 @@ IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const 
     if (poly_a.empty() || poly_b.empty()) return {};
     const size_t n = poly_a.size();
     const size_t m = poly_b.size();
-    if (m > Polygon().max_size() / n) throw std::bad_alloc();
+    if (m > Polygon().max_size() / n) {
+        throw TooLarge("minkowski sum needs " + std::to_string(n) + " x " + std::to_string(m) +
+                       " sums; the limit is " + std::to_string(Polygon().max_size()));
+    }
 
     // Only sums of hull vertices of the two inputs can be vertices of the
     // result, and where the turn tests are exact the merge finds them all.
@@ -186,7 +190,10 @@ IntPolygonList convolve_point_sequences(const IntPolygon& seq_a, const IntPolygo
     const size_t n = seq_a.size();
     const size_t m = seq_b.size();
     if (n < 2 || m < 2) return {};
-    if (m > IntPolygonList().max_size() / n) throw std::bad_alloc();
+    if (m > IntPolygonList().max_size() / n) {
+        throw TooLarge("convolution needs " + std::to_string(n) + " x " + std::to_string(m) +
+                       " segment pairs; the limit is " + std::to_string(IntPolygonList().max_size()));
+    }
 
     IntPolygonList out;
     out.reserve(n * m);

@@ -1,9 +1,10 @@
-#include "core/tolerance.h"
 #include "core/shape/polygon.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+#include "core/tolerance.h"
 
 namespace vardel {
 

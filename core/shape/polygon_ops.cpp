@@ -1,4 +1,3 @@
-#include "core/tolerance.h"
 #include "core/shape/polygon_ops.h"
 
 #include <clipper2/clipper.h>
@@ -13,6 +12,7 @@
 #include "core/error.h"
 #include "core/numeric.h"
 #include "core/shape/polygon.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 
