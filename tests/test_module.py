@@ -11,8 +11,8 @@ import pytest
 
 import vardel
 
-from surface_spec import ALIASES, CONSTANTS, FUNCTIONS, INITIAL_ALL, TREES, module_all, name_of
-from surface_spec import TOP_FUNCTIONS as TOP_SIGNATURES
+from expected_surface import ALIASES, CONSTANTS, FUNCTIONS, INITIAL_ALL, TREES, module_all, name_of
+from expected_surface import TOP_FUNCTIONS as TOP_SIGNATURES
 
 TOP_FUNCTIONS = [name_of(s) for s in TOP_SIGNATURES]
 

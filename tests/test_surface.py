@@ -1,4 +1,4 @@
-"""The whole public surface against tests/surface_spec.py: nothing missing,
+"""The whole public surface against tests/expected_surface.py: nothing missing,
 every listed name resolving to the right kind of object, every text
 signature as listed, and every member of Geometry and PyCommand present.
 
@@ -15,7 +15,7 @@ import types
 import pytest
 
 import vardel
-from surface_spec import (CLASS_MODULE, CLASSES, FUNCTIONS, GEOMETRY_CLASS_ATTRIBUTES, GEOMETRY_METHODS,
+from expected_surface import (CLASS_MODULE, CLASSES, FUNCTIONS, GEOMETRY_CLASS_ATTRIBUTES, GEOMETRY_METHODS,
                           GEOMETRY_NO_SLOTS, GEOMETRY_PROPERTIES, GEOMETRY_SLOTS, MODULES, PYCOMMAND_VARIANTS,
                           TOP_FUNCTIONS, TREES, module_all, name_of, parameters_of)
 
