@@ -429,7 +429,9 @@ class BadKey:
         return hash(self.name)
 
     def __eq__(self, other):
-        raise self.exc
+        # A fresh exception each time: raising one instance again and again
+        # grows its traceback, which a leak check would count.
+        raise type(self.exc)(*self.exc.args)
 
 
 @pytest.mark.parametrize("name", ["last_move_to", "uniform_scalable", "commands"])
