@@ -151,6 +151,21 @@ static bool try_float_tuple(PyObject* obj, Py_ssize_t n, double* out) {
     return true;
 }
 
+// The common point, an exact tuple of two or three exact floats, read into
+// out; the item count, or 0 for any other object. Looking at exact types runs
+// no Python code, so a miss falls back to the general reading unobserved.
+static Py_ssize_t read_float_point(PyObject* obj, double* out) {
+    if (!PyTuple_CheckExact(obj)) return 0;
+    const Py_ssize_t n = PyTuple_Size(obj);
+    if (n != 2 && n != 3) return 0;
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        PyObject* item = PyTuple_GetItem(obj, k);
+        if (!PyFloat_CheckExact(item)) return 0;
+        out[k] = PyFloat_AsDouble(item);
+    }
+    return n;
+}
+
 // Iterates obj converting every item with conv; keeps the first N values
 // and returns how many items there were.
 template <size_t N, class T, class F>
@@ -169,6 +184,7 @@ static size_t read_first(PyObject* obj, T (&first)[N], F conv) {
 
 Point extract_point_2d(PyObject* obj) {
     double v[3];
+    if (read_float_point(obj, v) != 0) return {v[0], v[1]};
     if (try_float_tuple(obj, 2, v) || try_float_tuple(obj, 3, v)) return {v[0], v[1]};
     if (read_first(obj, v, to_f64) < 2) raise_value_error("expected a sequence of 2 or 3 floats");
     return {v[0], v[1]};
@@ -176,6 +192,7 @@ Point extract_point_2d(PyObject* obj) {
 
 Point3D extract_point_3d(PyObject* obj) {
     double v[3] = {0.0, 0.0, 0.0};
+    if (read_float_point(obj, v) != 0) return {v[0], v[1], v[2]};
     if (try_float_tuple(obj, 3, v)) return {v[0], v[1], v[2]};
     if (try_float_tuple(obj, 2, v)) return {v[0], v[1], 0.0};
     const size_t n = read_first(obj, v, to_f64);
@@ -185,7 +202,8 @@ Point3D extract_point_3d(PyObject* obj) {
 }
 
 Point3D extract_point_tuple_3d(PyObject* obj) {
-    double v[3];
+    double v[3] = {0.0, 0.0, 0.0};
+    if (read_float_point(obj, v) != 0) return {v[0], v[1], v[2]};
     if (try_float_tuple(obj, 3, v)) return {v[0], v[1], v[2]};
     if (try_float_tuple(obj, 2, v)) return {v[0], v[1], 0.0};
     raise_value_error("expected a 2-tuple or 3-tuple of floats");
@@ -353,8 +371,26 @@ static Ref untracked(Ref tuple) {
     return tuple;
 }
 
-Ref py_point(const Point& p) { return untracked(py_tuple(py_float(p.x), py_float(p.y))); }
-Ref py_point3(const Point3D& p) { return untracked(py_tuple(py_float(p.x), py_float(p.y), py_float(p.z))); }
+// An untracked tuple of new floats. PyTuple_Pack fills it in one call where
+// PyTuple_SetItem takes one call per item.
+template <size_t... I>
+static Ref float_tuple(const double* v, std::index_sequence<I...>) {
+    PyObject* items[] = {PyFloat_FromDouble(v[I])...};
+    PyObject* tuple = (items[I] && ...) ? PyTuple_Pack(sizeof...(I), items[I]...) : nullptr;
+    (Py_XDECREF(items[I]), ...);
+    if (!tuple) throw PyErrorSet{};
+    PyObject_GC_UnTrack(tuple);
+    return Ref::steal(tuple);
+}
+
+Ref py_point(const Point& p) {
+    const double v[] = {p.x, p.y};
+    return float_tuple(v, std::make_index_sequence<2>{});
+}
+Ref py_point3(const Point3D& p) {
+    const double v[] = {p.x, p.y, p.z};
+    return float_tuple(v, std::make_index_sequence<3>{});
+}
 Ref py_rect(const Rect& r) {
     return untracked(py_tuple(py_float(r.min_x), py_float(r.min_y), py_float(r.max_x), py_float(r.max_y)));
 }

@@ -8,10 +8,9 @@ namespace vardel::py {
 
 static std::string plural(long n, const char* one, const char* many) { return n == 1 ? one : many; }
 
-Args::Args(const Signature& sig, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-           PyObject* kwnames)
-    : sig_(&sig), self_(self) {
-    const Py_ssize_t n = static_cast<Py_ssize_t>(sig.params.size());
+void Args::match(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    const Signature& sig = *sig_;
+    const Py_ssize_t n = sig.count;
     const Py_ssize_t npos = nargs;  // fast-call functions get the plain count
     if (npos > n) {
         std::string msg = sig.display + " takes ";
@@ -63,12 +62,10 @@ Args::Args(const Signature& sig, PyObject* self, PyObject* const* args, Py_ssize
     }
 }
 
-PyObject* Args::value(int i) const {
+void Args::no_value(int i) const {
     if (!in_range(i)) {
         raise_internal_error(sig_->display + " has no parameter " + std::to_string(i));
     }
-    if (slots_[i]) return slots_[i];
-    if (PyObject* fallback = sig_->default_values[i]) return fallback;
     raise_internal_error("argument '" + sig_->params[i] + "' has no value");
 }
 

@@ -15,11 +15,20 @@ public:
     // Matches positional and keyword arguments to the parameters; raises the
     // standard TypeErrors for too many, unknown, repeated or missing ones.
     Args(const Signature& sig, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-         PyObject* kwnames);
+         PyObject* kwnames)
+        : sig_(&sig), self_(self) {
+        // The common call, positional arguments only and every required one
+        // given, can raise none of those errors: no names to look at.
+        if (!kwnames && nargs >= sig.required && nargs <= sig.count) {
+            for (Py_ssize_t i = 0; i < nargs; ++i) slots_[i] = args[i];
+            return;
+        }
+        match(args, nargs, kwnames);
+    }
 
     PyObject* self() const noexcept { return self_; }
     const Signature& signature() const noexcept { return *sig_; }
-    int count() const noexcept { return static_cast<int>(sig_->params.size()); }
+    int count() const noexcept { return sig_->count; }
 
     // The argument object (borrowed), or nullptr when it was not given.
     PyObject* raw(int i) const noexcept { return in_range(i) ? slots_[i] : nullptr; }
@@ -31,7 +40,13 @@ public:
     }
     // The argument, or its default from the text signature when absent
     // (borrowed). An index outside the parameters is an internal error.
-    PyObject* value(int i) const;
+    PyObject* value(int i) const {
+        if (in_range(i)) {
+            if (PyObject* obj = slots_[i]) return obj;
+            if (PyObject* fallback = sig_->default_values[i]) return fallback;
+        }
+        no_value(i);
+    }
 
     // Converts argument i (or its default); a TypeError gets the
     // "argument '<name>': " prefix.
@@ -58,6 +73,9 @@ public:
 
 private:
     bool in_range(int i) const noexcept { return i >= 0 && i < count(); }
+    // Any call but the plain positional one: keywords, too many or too few.
+    void match(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+    [[noreturn]] void no_value(int i) const;
 
     const Signature* sig_;
     PyObject* self_;

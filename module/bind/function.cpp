@@ -6,17 +6,11 @@
 
 namespace vardel::py {
 
+void raise_no_result(const Signature& sig) { raise_internal_error(sig.display + " returned no value"); }
+
 PyObject* invoke(const Signature& sig, Body body, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                  PyObject* kwnames) noexcept {
-    try {
-        Args a(sig, self, args, nargs, kwnames);
-        Ref result = body(a);
-        if (!result) raise_internal_error(sig.display + " returned no value");
-        return result.release();
-    } catch (...) {
-        set_error_from_current_exception();
-        return nullptr;
-    }
+    return run_body(sig, body, self, args, nargs, kwnames);
 }
 
 // A default as written in a text signature: None, True, False, an int or a

@@ -18,7 +18,24 @@ namespace vardel::py {
 using Body = Ref (*)(Args&);
 using FunctionTable = std::vector<PyMethodDef>;
 
+[[noreturn]] void raise_no_result(const Signature& sig);
+
 // Runs a body: parses, converts, computes; every failure becomes a Python error.
+// Inline, so that an entry calls its own body directly.
+template <class F>
+inline PyObject* run_body(const Signature& sig, F body, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                          PyObject* kwnames) noexcept {
+    try {
+        Args a(sig, self, args, nargs, kwnames);
+        Ref result = body(a);
+        if (!result) raise_no_result(sig);
+        return result.release();
+    } catch (...) {
+        set_error_from_current_exception();
+        return nullptr;
+    }
+}
+
 PyObject* invoke(const Signature& sig, Body body, PyObject* self, PyObject* const* args,
                  Py_ssize_t nargs, PyObject* kwnames) noexcept;
 
@@ -29,7 +46,7 @@ struct Callable {
     static inline Signature sig;
     static PyObject* entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                            PyObject* kwnames) noexcept {
-        return invoke(sig, B, self, args, nargs, kwnames);
+        return run_body(sig, B, self, args, nargs, kwnames);
     }
 };
 

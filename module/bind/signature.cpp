@@ -44,6 +44,7 @@ Signature parse_signature(std::string_view text, std::string_view cls) {
     }
     if (sig.params.size() > static_cast<size_t>(kMaxParams))
         throw std::logic_error("too many parameters: " + std::string(text));
+    sig.count = static_cast<int>(sig.params.size());
     return sig;
 }
 

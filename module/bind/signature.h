@@ -15,6 +15,7 @@ struct Signature {
     std::string name;                // Python name
     std::string display;             // "name()" or "Class.name()" for messages
     std::vector<std::string> params; // parameter names, in order
+    int count = 0;                   // params.size(), kept for the call path
     int required = 0;                // the first `required` parameters have no default
     std::vector<std::string> defaults;  // default text per parameter ("" when required)
     // The defaults as Python values (nullptr when required), made once at
