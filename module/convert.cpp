@@ -303,17 +303,10 @@ PointArray numpy_point_array(PyObject* obj) {
 
 Polygon array_rows_to_points(PyObject* obj) { return numpy_to_points(obj); }
 
-PolygonList arrays_to_polygons(PyObject* obj) { return to_vector(obj, numpy_to_points); }
 
 // ---- rows ------------------------------------------------------------------------
 
 std::vector<std::vector<double>> to_row_list(PyObject* obj) { return to_vector(obj, to_float_list); }
-
-CommandRows rows_to_commands(const std::vector<std::vector<double>>& rows) {
-    CommandRows out(rows.size());
-    for (size_t r = 0; r < rows.size(); ++r) out[r] = command_row_from_values(rows[r].data(), rows[r].size());
-    return out;
-}
 
 CommandRow to_command_row(PyObject* obj) {
     require_sequence(obj);
@@ -465,13 +458,6 @@ Ref commands_to_rows(const CommandRows& rows) {
 Ref segments_into_rows(const std::vector<Segment3D>& segments) {
     return py_list(segments, [](const Segment3D& s) {
         const std::array<double, 6> v{s.x0, s.y0, s.z0, s.x1, s.y1, s.z1};
-        return py_list(v, py_float);
-    });
-}
-
-Ref points_to_rows(const Polygon& points) {
-    return py_list(points, [](const Point& p) {
-        const std::array<double, 2> v{p.x, p.y};
         return py_list(v, py_float);
     });
 }

@@ -127,12 +127,9 @@ private:
 };
 PointArray numpy_point_array(PyObject* obj);
 Polygon array_rows_to_points(PyObject* obj);
-PolygonList arrays_to_polygons(PyObject* obj);
 
 // Row list: a sequence of sequences of floats, each row as given (unpadded).
 std::vector<std::vector<double>> to_row_list(PyObject* obj);
-// Rows padded with 0.0 or cut to eight columns.
-CommandRows rows_to_commands(const std::vector<std::vector<double>>& rows);
 // One row: a sequence (str refused) of floats, padded with 0.0 or cut to eight.
 CommandRow to_command_row(PyObject* obj);
 // A row list straight into command rows (the common case).
@@ -186,7 +183,6 @@ Ref commands_to_numpy(const CommandRows& rows);        // (n, 8); (0, 0) when em
 Ref commands_to_numpy_or_zeros8(const CommandRows& rows);  // (n, 8); (0, 8) when empty
 Ref commands_to_rows(const CommandRows& rows);         // list of lists of 8 floats
 Ref segments_into_rows(const std::vector<Segment3D>& segments);  // [x0, y0, z0, x1, y1, z1]
-Ref points_to_rows(const Polygon& points);             // [x, y] pairs
 Ref points3_to_rows(const Polygon3D& points, size_t width);  // x, y, then z in every further column
 
 }  // namespace vardel::py

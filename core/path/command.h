@@ -35,13 +35,6 @@ inline int32_t command_type_code(const CommandRow& row) noexcept { return satura
 // The clockwise flag of an arc row: set whenever it is not 0.0 (NaN is set).
 inline bool arc_is_clockwise(const CommandRow& row) noexcept { return row[COL_CW] != 0.0; }
 
-// A row from a list of values: the first eight in order, missing columns 0.0.
-inline CommandRow command_row_from_values(const double* values, size_t n) noexcept {
-    CommandRow row{};
-    for (size_t k = 0; k < n && k < row.size(); ++k) row[k] = values[k];
-    return row;
-}
-
 inline Point3D row_end(const CommandRow& row) noexcept { return {row[COL_X], row[COL_Y], row[COL_Z]}; }
 
 struct Move {

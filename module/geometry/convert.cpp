@@ -50,12 +50,6 @@ GeometryList geometry_list_arg(PyObject* obj, OnConflict on) {
     return out;
 }
 
-std::vector<Geometry> clone_synced_contours(PyObject* obj) {
-    std::vector<Geometry> copies = geometry_list_arg(obj).copies;
-    for (Geometry& g : copies) g.sync_to_data();
-    return copies;
-}
-
 numpy::View2D to_row_array(PyObject* obj) {
     numpy::View2D view;
     if (!numpy::view_float64_2d(obj, view)) raise_type_check(obj, "ndarray");

@@ -27,8 +27,6 @@ struct GeometryList {
     std::vector<Geometry> copies;
 };
 GeometryList geometry_list_arg(PyObject* obj, OnConflict on = OnConflict::internal_error);
-// Copies of every item of the list, each synced.
-std::vector<Geometry> clone_synced_contours(PyObject* obj);
 
 // A command array argument: a 2-D float64 NumPy array (TypeError "'{type}'
 // object is not an instance of 'ndarray'" otherwise), viewed in place.
