@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/algo/fitting_tolerance.h"
+#include "core/path/command.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -67,7 +68,7 @@ std::optional<CommandRow> fit_span(std::span<const Point3D> points, double toler
 
 }  // namespace
 
-CommandRow create_line_cmd(Point3D end) { return CommandRow{2.0, end.x, end.y, end.z, 0.0, 0.0, 0.0, 0.0}; }
+CommandRow create_line_cmd(Point3D end) { return line_row(end); }
 
 CommandRow create_arc_cmd(Point3D end, Point center, Point start) {
     const bool clockwise = (start.x - center.x) * (end.y - center.y) < (start.y - center.y) * (end.x - center.x);

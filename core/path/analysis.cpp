@@ -89,11 +89,6 @@ ArcFrame arc_frame(Point3D start, Point3D end, Point offset) {
     return f;
 }
 
-double full_turn_sweep(double a0, double a1, bool clockwise) {
-    if (std::fabs(a1 - a0) < kZero) return clockwise ? -kTwoPi : kTwoPi;
-    return linearizer_sweep(a0, a1, clockwise);
-}
-
 double closed_list_signed_area(std::span<const Point> vertices) {
     ClosedListArea area;
     for (const Point& p : vertices) area.add(p);

@@ -27,11 +27,6 @@ struct ArcFrame {
 };
 ArcFrame arc_frame(Point3D start, Point3D end, Point offset);
 
-// Full-turn rule of the arc-length measures: equal start and end angles
-// (within 1e-9) make a full turn in the arc's direction; otherwise the
-// linearizer rule of sweep.h.
-double full_turn_sweep(double a0, double a1, bool clockwise);
-
 // Signed area of a vertex list that returns to its start (first and last
 // vertex within 1e-9 in x and y, at least 3 vertices): half the sum of the
 // cross products of consecutive vertices, with no extra closing term. Any

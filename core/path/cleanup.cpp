@@ -47,7 +47,6 @@ bool retraces(const DrawnRow& earlier, const DrawnRow& row, double tolerance) {
            within(earlier.start, row.start, tolerance) && same_params(earlier.key, row.key, tolerance);
 }
 
-CommandRow row_of(double type, Point3D end) { return {type, end.x, end.y, end.z, 0.0, 0.0, 0.0, 0.0}; }
 
 double squared_distance(Point3D a, Point3D b) {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -64,7 +63,7 @@ CommandRow with_end(const Command& c, Point3D end) {
         return {CMD_TYPE_BEZIER, end.x, end.y, end.z, bez->control1.x, bez->control1.y, bez->control2.x,
                 bez->control2.y};
     }
-    return row_of(std::holds_alternative<Move>(c) ? CMD_TYPE_MOVE : CMD_TYPE_LINE, end);
+    return point_row(std::holds_alternative<Move>(c) ? CMD_TYPE_MOVE : CMD_TYPE_LINE, end);
 }
 
 }  // namespace
@@ -119,7 +118,7 @@ CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance)
             continue;
         }
         if (resume) {
-            out.push_back(row_of(CMD_TYPE_MOVE, resume_at));
+            out.push_back(move_row(resume_at));
             resume = false;
         }
         if (comparable) drawn.emplace(x, here);
@@ -157,7 +156,7 @@ CommandRows close_gaps(const CommandRows& rows, double tolerance) {
     for (size_t k = 1; k < copy.size(); ++k) {
         const Point3D prev = row_end(copy[k - 1]);
         if (std::holds_alternative<Move>(commands[k]) && tolerance_sq > squared_distance(row_end(copy[k]), prev)) {
-            out.push_back(row_of(CMD_TYPE_LINE, prev));
+            out.push_back(line_row(prev));
         } else {
             out.push_back(copy[k]);
         }

@@ -35,6 +35,13 @@ inline int32_t command_type_code(const CommandRow& row) noexcept { return satura
 // The clockwise flag of an arc row: set whenever it is not 0.0 (NaN is set).
 inline bool arc_is_clockwise(const CommandRow& row) noexcept { return row[COL_CW] != 0.0; }
 
+// A row of the given type that only ends somewhere (Move or Line): c4..c7 zero.
+inline CommandRow point_row(double type, Point3D end) noexcept {
+    return {type, end.x, end.y, end.z, 0.0, 0.0, 0.0, 0.0};
+}
+inline CommandRow move_row(Point3D end) noexcept { return point_row(CMD_TYPE_MOVE, end); }
+inline CommandRow line_row(Point3D end) noexcept { return point_row(CMD_TYPE_LINE, end); }
+
 inline Point3D row_end(const CommandRow& row) noexcept { return {row[COL_X], row[COL_Y], row[COL_Z]}; }
 
 struct Move {

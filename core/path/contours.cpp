@@ -26,7 +26,7 @@ CommandRow reversed_row(const Command& row, Point3D p, Point3D q) {
     if (const auto* bez = std::get_if<Bezier>(&row)) {
         return {CMD_TYPE_BEZIER, q.x, q.y, q.z, bez->control2.x, bez->control2.y, bez->control1.x, bez->control1.y};
     }
-    return {CMD_TYPE_LINE, q.x, q.y, q.z, 0.0, 0.0, 0.0, 0.0};
+    return line_row(q);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ Geometry reverse_contour(const Geometry& contour) {
         const size_t begin = starts[s];
         const size_t end = s + 1 < starts.size() ? starts[s + 1] : rows.size();
         const Point3D last = command_end(commands[end - 1]);
-        out.data.push_back({CMD_TYPE_MOVE, last.x, last.y, last.z, 0.0, 0.0, 0.0, 0.0});
+        out.data.push_back(move_row(last));
         for (size_t f = end - 1; f > begin; --f) {
             out.data.push_back(reversed_row(commands[f], command_end(commands[f]), command_end(commands[f - 1])));
         }
@@ -96,7 +96,7 @@ Geometry close_all_contours(const Geometry& geometry) {
     for (Geometry& c : contours) {
         if (!c.is_closed(1e-6)) {
             const Point3D p = c.last_move_to;
-            c.data.push_back({CMD_TYPE_LINE, p.x, p.y, p.z, 0.0, 0.0, 0.0, 0.0});
+            c.data.push_back(line_row(p));
         }
         out.extend(c);
     }

@@ -45,8 +45,6 @@ void for_each_piece_end(const CommandRow& row, Point3D start, double step, bool 
     }
 }
 
-CommandRow line_row(Point3D p) { return CommandRow{2.0, p.x, p.y, p.z, 0.0, 0.0, 0.0, 0.0}; }
-CommandRow move_row(Point3D p) { return CommandRow{1.0, p.x, p.y, p.z, 0.0, 0.0, 0.0, 0.0}; }
 
 // Appends the Bezier pieces of the arc; false when there are none (a start
 // radius below 1e-9, a sweep below 1e-8). Start and end closer than

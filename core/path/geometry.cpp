@@ -11,12 +11,12 @@
 namespace vardel {
 
 void Geometry::move_to(double x, double y, double z) {
-    pending_data.push_back({CMD_TYPE_MOVE, x, y, z, 0.0, 0.0, 0.0, 0.0});
+    pending_data.push_back(move_row({x, y, z}));
     last_move_to = {x, y, z};
 }
 
 void Geometry::line_to(double x, double y, double z) {
-    pending_data.push_back({CMD_TYPE_LINE, x, y, z, 0.0, 0.0, 0.0, 0.0});
+    pending_data.push_back(line_row({x, y, z}));
 }
 
 void Geometry::arc_to(double x, double y, double i, double j, bool clockwise, double z) {
@@ -29,7 +29,7 @@ void Geometry::bezier_to(double x, double y, double c1x, double c1y, double c2x,
 }
 
 void Geometry::close_path() {
-    pending_data.push_back({CMD_TYPE_LINE, last_move_to.x, last_move_to.y, last_move_to.z, 0.0, 0.0, 0.0, 0.0});
+    pending_data.push_back(line_row(last_move_to));
 }
 
 void Geometry::arc_to_as_bezier(double x, double y, double i, double j, bool clockwise, double z) {

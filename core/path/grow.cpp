@@ -86,9 +86,9 @@ double total_signed_area(const PolygonList& rings) {
 }
 
 void append_ring_rows(const Polygon& ring, CommandRows& rows) {
-    rows.push_back({CMD_TYPE_MOVE, ring[0].x, ring[0].y, 0.0, 0.0, 0.0, 0.0, 0.0});
-    for (size_t k = 1; k < ring.size(); ++k) rows.push_back({CMD_TYPE_LINE, ring[k].x, ring[k].y, 0.0, 0.0, 0.0, 0.0, 0.0});
-    rows.push_back({CMD_TYPE_LINE, ring[0].x, ring[0].y, 0.0, 0.0, 0.0, 0.0, 0.0});
+    rows.push_back(move_row({ring[0].x, ring[0].y, 0.0}));
+    for (size_t k = 1; k < ring.size(); ++k) rows.push_back(line_row({ring[k].x, ring[k].y, 0.0}));
+    rows.push_back(line_row({ring[0].x, ring[0].y, 0.0}));
 }
 
 // One outer contour grown with its holes shrunk and cut out. All holes are

@@ -24,7 +24,6 @@ Point apply_mat4_xy(const Mat4& m, double x, double y) {
     return {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
 }
 
-CommandRow point_row(double type, Point3D p) { return CommandRow{type, p.x, p.y, p.z, 0.0, 0.0, 0.0, 0.0}; }
 
 // The sign bit flipped, so 0.0 becomes -0.0 and a NaN keeps its payload.
 double flip_sign(double v) { return std::bit_cast<double>(std::bit_cast<uint64_t>(v) ^ (uint64_t{1} << 63)); }
@@ -107,9 +106,9 @@ CommandRows apply_affine_transform(const CommandRows& rows, const Mat4& m) {
         const Command command = command_from_row_or_throw(row);
         const Point3D end = apply_mat4(m, row_end(row));
         if (std::holds_alternative<Move>(command)) {
-            out.push_back(point_row(CMD_TYPE_MOVE, end));
+            out.push_back(move_row(end));
         } else if (std::holds_alternative<Line>(command)) {
-            out.push_back(point_row(CMD_TYPE_LINE, end));
+            out.push_back(line_row(end));
         } else if (const Bezier* b = std::get_if<Bezier>(&command)) {
             const Point c1 = apply_mat4_xy(m, b->control1.x, b->control1.y);
             const Point c2 = apply_mat4_xy(m, b->control2.x, b->control2.y);
@@ -126,7 +125,7 @@ CommandRows apply_affine_transform(const CommandRows& rows, const Mat4& m) {
             const ArcRowPlan plan = plan_arc_row(row, start, kArcResolution);
             if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, kArcResolution, kMaxArcSegments);
             for_each_planned_arc_piece(plan, [&](const Segment3D& s) {
-                out.push_back(point_row(CMD_TYPE_LINE, apply_mat4(m, Point3D{s.x1, s.y1, s.z1})));
+                out.push_back(line_row(apply_mat4(m, Point3D{s.x1, s.y1, s.z1})));
             });
         }
         start = row_end(row);

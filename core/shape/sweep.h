@@ -28,6 +28,14 @@ inline double linearizer_sweep(double a0, double a1, bool clockwise) {
     return sweep;
 }
 
+// Full-turn rule of the arc-length measures: equal start and end angles
+// (within 1e-9) make a full turn in the arc's direction; otherwise the
+// linearizer rule.
+inline double full_turn_sweep(double a0, double a1, bool clockwise) {
+    if (std::fabs(a1 - a0) < kZero) return clockwise ? -kTwoPi : kTwoPi;
+    return linearizer_sweep(a0, a1, clockwise);
+}
+
 // Plain rule: no tolerance; equal start and end angles give a sweep of 0.
 inline double plain_sweep(double a0, double a1, bool clockwise) {
     double sweep = a1 - a0;
