@@ -142,25 +142,16 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
         // strictly nearest piece wins.
         ClosestPoint best;
         uint64_t best_k = 0, k = 0;
-        double best_u = 0.0;
         for_each_arc_row_piece(row, start, 0.1, [&](const Segment3D& piece) {
-            const double dx = piece.x1 - piece.x0;
-            const double dy = piece.y1 - piece.y0;
-            const double len_sq = dx * dx + dy * dy;
-            double u = 0.0;
-            if (!(len_sq < kZeroSq)) u = ((x - piece.x0) * dx + (y - piece.y0) * dy) / len_sq;
-            u = clamp_unit(u);
-            const Point p{piece.x0 + dx * u, piece.y0 + dy * u};
-            const double d = squared_distance(x, y, p);
-            if (k == 0 || d < best.distance_sq) {
-                best.point = p;
-                best.distance_sq = d;
+            const ClosestPoint c =
+                get_line_segment_closest_point({piece.x0, piece.y0}, {piece.x1, piece.y1}, {x, y});
+            if (k == 0 || c.distance_sq < best.distance_sq) {
+                best = c;  // t is still the position along the piece
                 best_k = k;
-                best_u = u;
             }
             ++k;
         });
-        best.t = (static_cast<double>(best_k) + best_u) / static_cast<double>(k);
+        best.t = (static_cast<double>(best_k) + best.t) / static_cast<double>(k);
         return best;
     }
     if (r0 < kZero) return ClosestPoint{s, 0.0, squared_distance(x, y, s)};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/shape/line.h"
 #include "core/shape/polygon.h"
 #include "core/tolerance.h"
 
@@ -183,20 +184,10 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
 
     std::optional<ClosestPoint> best;
     for_each_bezier_piece(c.p0, c.p1, c.p2, c.p3, n, [&](uint64_t i, const Segment3D& s) {
-        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
-        const double len_sq = dx * dx + dy * dy;
-        double u = 0.0;
-        if (!(len_sq < kZeroSq)) {
-            u = ((x - s.x0) * dx + (y - s.y0) * dy) / len_sq;
-            if (u < 0.0) u = 0.0;
-            else if (u > 1.0) u = 1.0;
-        }
-        const Point candidate{s.x0 + dx * u, s.y0 + dy * u};
-        const double ex = x - candidate.x, ey = y - candidate.y;
-        const double dist_sq = ex * ex + ey * ey;
+        const ClosestPoint on = get_line_segment_closest_point({s.x0, s.y0}, {s.x1, s.y1}, {x, y});
         // The first piece is taken as it is; later ones only when strictly nearer.
-        if (!best || dist_sq < best->distance_sq) {
-            best = ClosestPoint{candidate, (static_cast<double>(i) + u) / static_cast<double>(n), dist_sq};
+        if (!best || on.distance_sq < best->distance_sq) {
+            best = ClosestPoint{on.point, (static_cast<double>(i) + on.t) / static_cast<double>(n), on.distance_sq};
         }
     });
     return best;
