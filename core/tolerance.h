@@ -19,6 +19,10 @@ inline constexpr double kZeroSq = 1e-12;
 inline constexpr double kZeroCoefficient = 1e-12;
 inline constexpr double kSameParameter = 1e-12;
 
+// The step at which curves are flattened where areas, vertices, Bezier
+// lengths, intersections and non-uniform transforms need straight pieces.
+inline constexpr double kMeasureResolution = 0.1;
+
 // Contour closedness, and the default tolerance of the cleanup and
 // closedness tests.
 inline constexpr double kDefaultTolerance = 1e-6;

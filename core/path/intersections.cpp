@@ -6,13 +6,13 @@
 #include "core/path/box_pairs.h"
 #include "core/path/command.h"
 #include "core/shape/line.h"
+#include "core/tolerance.h"
 
 namespace vardel {
 
 namespace {
 
-constexpr double kResolution = 0.1;  // the measuring resolution
-constexpr double kSameVertexSq = 1e-12;
+constexpr double kSameVertexSq = kZeroSq;
 
 // Pieces of the second row of a pair are compared in batches of this many,
 // the first row's pieces being produced again for each batch.
@@ -21,12 +21,12 @@ constexpr size_t kBatch = 4096;
 RowPieces plan_row(const CommandRow& row, int32_t code, Point3D start) {
     if (code == 2) return Segment3D{start.x, start.y, start.z, row[COL_X], row[COL_Y], row[COL_Z]};
     if (code == 3) {
-        const ArcRowPlan plan = plan_arc_row(row, start, kResolution);
-        if (plan.count == UINT64_MAX) refuse_arc_row(row, start, kResolution, UINT64_MAX - 1);
+        const ArcRowPlan plan = plan_arc_row(row, start, kMeasureResolution);
+        if (plan.count == UINT64_MAX) refuse_arc_row(row, start, kMeasureResolution, UINT64_MAX - 1);
         return plan;
     }
-    const BezierRowPlan plan = plan_bezier_row(row, start, kResolution);
-    if (plan.count == UINT64_MAX) refuse_bezier_row(plan, kResolution, UINT64_MAX - 1);
+    const BezierRowPlan plan = plan_bezier_row(row, start, kMeasureResolution);
+    if (plan.count == UINT64_MAX) refuse_bezier_row(plan, kMeasureResolution, UINT64_MAX - 1);
     return plan;
 }
 

@@ -9,11 +9,10 @@
 #include "core/path/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
+#include "core/tolerance.h"
 #include "core/types.h"
 
 namespace vardel {
-
-inline constexpr double kMeasureResolution = 0.1;
 
 // The pieces of an Arc or Bezier row that starts at `start`, as a list: for
 // results made of the pieces, so the linearizers' piece caps apply. Other

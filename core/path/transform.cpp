@@ -14,9 +14,6 @@
 namespace vardel {
 namespace {
 
-// Arcs that a non-uniform matrix turns into Lines are cut at this step.
-constexpr double kArcResolution = 0.1;
-
 constexpr Mat4 kIdentity = {1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
 
 // (x, y) of a Bezier control, mapped as the point (x, y, 0).
@@ -122,8 +119,8 @@ CommandRows apply_affine_transform(const CommandRows& rows, const Mat4& m) {
         } else {
             // The pieces become rows, so their count is capped as the arc
             // linearizer's list is.
-            const ArcRowPlan plan = plan_arc_row(row, start, kArcResolution);
-            if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, kArcResolution, kMaxArcSegments);
+            const ArcRowPlan plan = plan_arc_row(row, start, kMeasureResolution);
+            if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, kMeasureResolution, kMaxArcSegments);
             for_each_planned_arc_piece(plan, [&](const Segment3D& s) {
                 out.push_back(line_row(apply_mat4(m, Point3D{s.x1, s.y1, s.z1})));
             });

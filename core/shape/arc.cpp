@@ -142,7 +142,7 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
         // strictly nearest piece wins.
         ClosestPoint best;
         uint64_t best_k = 0, k = 0;
-        for_each_arc_row_piece(row, start, 0.1, [&](const Segment3D& piece) {
+        for_each_arc_row_piece(row, start, kMeasureResolution, [&](const Segment3D& piece) {
             const ClosestPoint c =
                 get_line_segment_closest_point({piece.x0, piece.y0}, {piece.x1, piece.y1}, {x, y});
             if (k == 0 || c.distance_sq < best.distance_sq) {
