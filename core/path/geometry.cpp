@@ -48,6 +48,12 @@ void Geometry::sync_to_data() {
     pending_data.clear();
 }
 
+Geometry synced_copy(const Geometry& g) {
+    Geometry copy = g;
+    copy.sync_to_data();
+    return copy;
+}
+
 void Geometry::clear() {
     data.clear();
     pending_data.clear();

@@ -42,6 +42,10 @@ struct Geometry {
 // a closing Line when there are at least three points; all committed.
 Geometry from_points(const Polygon3D& points, bool close);
 
+// A copy of the record with its pending rows committed: what an operation
+// reads when the caller's own object must stay as it is.
+Geometry synced_copy(const Geometry& g);
+
 // Rows, last_move_to and uniform_scalable compared as floats; pending rows ignored.
 bool geometry_eq(const Geometry& a, const Geometry& b) noexcept;
 

@@ -14,13 +14,8 @@ GeometryObject* as_geometry(PyObject* obj) {
 
 Geometry geometry_arg(PyObject* obj) {
     GeometryObject* g = as_geometry(obj);
-    Geometry copy;
-    {
-        ReadBorrow borrow(g);
-        copy = borrow.record();
-    }
-    copy.sync_to_data();
-    return copy;
+    ReadBorrow borrow(g);
+    return synced_copy(borrow.record());
 }
 
 WriteBorrow geometry_arg_mut(PyObject* obj) { return WriteBorrow(as_geometry(obj)); }

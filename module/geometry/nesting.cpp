@@ -28,9 +28,7 @@ Ref geometry_encloses(Args& a) {
 Ref geometry_grow(Args& a) {
     const ReadBorrow self(self_of(a));
     const double amount = a.get(0, to_f64);
-    Geometry copy = self.record();
-    copy.sync_to_data();
-    return wrap_geometry(grow(copy, amount));
+    return wrap_geometry(grow(synced_copy(self.record()), amount));
 }
 
 Ref geometry_remove_inner_edges(Args& a) {

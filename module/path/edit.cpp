@@ -129,8 +129,7 @@ Ref path_are_segments_equal(Args& a) {
 Ref path_close_geometry_gaps(Args& a) {
     ReadBorrow borrow(a.get(0, as_geometry));
     const double tolerance = a.get(1, to_f64);
-    Geometry copy = borrow.record();
-    copy.sync_to_data();
+    Geometry copy = synced_copy(borrow.record());
     if (!copy.data.empty()) copy.data = close_gaps(copy.data, tolerance);
     return wrap_geometry(std::move(copy));
 }

@@ -12,12 +12,6 @@ namespace vardel::py {
 
 namespace {
 
-Geometry synced_copy(const Geometry& record) {
-    Geometry copy = record;
-    copy.sync_to_data();
-    return copy;
-}
-
 // The list's objects and synced copies of their records. Only the list
 // check is argument 0's conversion: an item that is not a Geometry is
 // reported without the argument prefix.

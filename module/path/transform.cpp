@@ -20,9 +20,7 @@ Ref map_borrowed_to_frame(const Geometry& record, Args& a, int first) {
     const auto stable_src_height = a.get_opt(first + 4, to_f64);
     const auto anchor_x = a.get_opt(first + 5, to_f64);
     const auto stable_src_width = a.get_opt(first + 6, to_f64);
-    Geometry synced = record;
-    synced.sync_to_data();
-    return wrap_geometry(vardel::map_to_frame(std::move(synced), origin, p_width, p_height, anchor_y,
+    return wrap_geometry(vardel::map_to_frame(synced_copy(record), origin, p_width, p_height, anchor_y,
                                               stable_src_height, anchor_x, stable_src_width));
 }
 
