@@ -95,12 +95,34 @@ def numpy_minkowski(a, b):
     return a[0] + b[0] + np.vstack([np.zeros((1, 2)), np.cumsum(steps[:-1], axis=0)])
 
 
+def compile_c(name, src, python=False, limited=False):
+    """Compiles src into a shared object in a temporary folder and returns its
+    path (None without a C compiler). With python, it is an extension module
+    (under the stable ABI when limited), named for importing."""
+    import subprocess
+    import sysconfig
+    import tempfile
+    folder = tempfile.mkdtemp(prefix="vardel-bench-")
+    suffix = ".abi3.so" if limited else sysconfig.get_config_var("EXT_SUFFIX") if python else ".so"
+    out = f"{folder}/{name}{suffix}"
+    flags = ["-O2", "-ffp-contract=off", "-shared", "-fPIC"]
+    if python:
+        flags += ["-I", sysconfig.get_paths()["include"]]
+    if limited:
+        flags += ["-DPy_LIMITED_API=0x030B0000"]
+    try:
+        with open(f"{folder}/{name}.c", "w") as f:
+            f.write(src)
+        subprocess.run(["cc", *flags, "-o", out, f"{folder}/{name}.c"], check=True, capture_output=True)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return out
+
+
 def c_shoelace():
     """The floor of the area: the library's sequential sum as a plain C loop
     over the array in place, compiled here (None without a C compiler)."""
     import ctypes
-    import subprocess
-    import tempfile
     src = r"""
     double shoelace(const double* p, long n) {
         if (n < 3) return 0.0;
@@ -110,18 +132,76 @@ def c_shoelace():
         return 0.5 * sum;
     }
     """
-    folder = tempfile.mkdtemp(prefix="vardel-bench-")
-    try:
-        with open(f"{folder}/s.c", "w") as f:
-            f.write(src)
-        subprocess.run(["cc", "-O2", "-ffp-contract=off", "-shared", "-fPIC", "-o", f"{folder}/s.so",
-                        f"{folder}/s.c"], check=True, capture_output=True)
-        lib = ctypes.CDLL(f"{folder}/s.so")
-    except (OSError, subprocess.CalledProcessError):
+    path = compile_c("shoelace", src)
+    if path is None:
         return None
+    lib = ctypes.CDLL(path)
     lib.shoelace.restype = ctypes.c_double
     lib.shoelace.argtypes = [ctypes.c_void_p, ctypes.c_long]
     return lambda a: lib.shoelace(a.ctypes.data, len(a))
+
+
+# The floor of a small call: a minimal fast-call function that unpacks two
+# tuples of 2 or 3 floats and returns the 3-tuple of their midpoint, with no
+# keywords and one error text. Under the stable ABI (the module's own rule)
+# tuples and floats are reached through calls; the full API reads them inline.
+MIDPOINT_SRC = r"""
+#include <Python.h>
+#ifndef Py_LIMITED_API
+#undef PyTuple_Size
+#undef PyTuple_GetItem
+#undef PyFloat_AsDouble
+#define PyTuple_Size PyTuple_GET_SIZE
+#define PyTuple_GetItem PyTuple_GET_ITEM
+#define PyFloat_AsDouble(o) (PyFloat_CheckExact(o) ? PyFloat_AS_DOUBLE(o) : PyFloat_AsDouble(o))
+#endif
+static int read_point(PyObject* o, double* out) {
+    if (!PyTuple_Check(o) || (PyTuple_Size(o) != 2 && PyTuple_Size(o) != 3)) {
+        PyErr_SetString(PyExc_TypeError, "expected a point");
+        return -1;
+    }
+    out[2] = 0.0;
+    for (Py_ssize_t i = 0; i < PyTuple_Size(o); ++i) {
+        out[i] = PyFloat_AsDouble(PyTuple_GetItem(o, i));
+        if (out[i] == -1.0 && PyErr_Occurred()) return -1;
+    }
+    return 0;
+}
+static PyObject* midpoint(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    double a[3], b[3];
+    if (nargs != 2) {
+        PyErr_SetString(PyExc_TypeError, "expected two points");
+        return NULL;
+    }
+    if (read_point(args[0], a) < 0 || read_point(args[1], b) < 0) return NULL;
+    PyObject* x = PyFloat_FromDouble((a[0] + b[0]) * 0.5);
+    PyObject* y = PyFloat_FromDouble((a[1] + b[1]) * 0.5);
+    PyObject* z = PyFloat_FromDouble((a[2] + b[2]) * 0.5);
+    PyObject* r = x && y && z ? PyTuple_Pack(3, x, y, z) : NULL;
+    Py_XDECREF(x);
+    Py_XDECREF(y);
+    Py_XDECREF(z);
+    return r;
+}
+static PyMethodDef methods[] = {
+    {"midpoint", (PyCFunction)(void (*)(void))midpoint, METH_FASTCALL, NULL}, {NULL, NULL, 0, NULL}};
+static struct PyModuleDef module = {PyModuleDef_HEAD_INIT, NAME, NULL, -1, methods};
+PyMODINIT_FUNC INIT(void) { return PyModule_Create(&module); }
+"""
+
+
+def c_midpoint(limited):
+    """The minimal midpoint as an extension function (None without a compiler)."""
+    import importlib.util
+    name = "floor_limited" if limited else "floor_full"
+    src = f'#define NAME "{name}"\n#define INIT PyInit_{name}\n' + MIDPOINT_SRC
+    path = compile_c(name, src, python=True, limited=limited)
+    if path is None:
+        return None
+    spec = importlib.util.spec_from_file_location(name, path)
+    mod = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(mod)
+    return mod.midpoint
 
 
 # Workloads --------------------------------------------------------------------
@@ -148,8 +228,11 @@ def workloads():
 
     # Call overhead: two tuples in, a small result out.
     a, b = (1.0, 2.0), (4.0, 6.0)
+    floor_limited, floor_full = c_midpoint(limited=True), c_midpoint(limited=False)
     add("midpoint of two tuples", "shape.point.midpoint", lambda f: lambda: f(a, b),
-        [("math.dist (floor)", lambda: math.dist(a, b))])
+        [("minimal fast-call C, stable ABI (floor)", (lambda: floor_limited(a, b)) if floor_limited else None),
+         ("minimal fast-call C, full API", (lambda: floor_full(a, b)) if floor_full else None),
+         ("math.dist", lambda: math.dist(a, b))])
 
     # Area of a 1,000-point list of tuples.
     poly1k = star_polygon(rng, 1000)

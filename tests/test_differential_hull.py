@@ -10,9 +10,12 @@ infinities and NaN.
 
 import math
 import struct
+import subprocess
 
 import numpy as np
 import pytest
+
+from core_build import build, env
 
 from vardel.algo import minkowski
 from vardel.shape import polygon as shape_polygon
@@ -189,6 +192,22 @@ def test_large_hulls_match_the_literal_method(kind):
     for _ in range(1):
         pts = float_cloud(rng, 30_000)
         assert bits(shape_polygon.get_polygon_convex_hull(pts)) == bits(reference_hull(pts))
+
+
+@pytest.mark.slow
+def test_hull_sort_matches_the_literal_method_in_the_core():
+    # 100,000 point sets, most of them past the size where the sort counts
+    # digits instead of comparing, held bit for bit to a stable comparison
+    # sort and the literal chains; four seeds run side by side.
+    tool = build("hull_tool", ("tests/core/hull_tool.cpp", "core/shape/hull_order.cpp",
+                               "core/shape/polygon.cpp"), optimize="-O2")
+    if tool is None:
+        pytest.skip("no C++ compiler or core sources to build the hull driver")
+    runs = [subprocess.Popen([tool, str(seed), "25000"], stdout=subprocess.PIPE, text=True, env=env())
+            for seed in (8001, 8002, 8003, 8004)]
+    for run in runs:
+        out, _ = run.communicate(timeout=600)
+        assert run.returncode == 0 and out.startswith("ok 25000 "), out
 
 
 def test_rounded_sums_keep_every_sum():

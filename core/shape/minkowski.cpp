@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/error.h"
 #include "core/numeric.h"
@@ -123,11 +124,11 @@ IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const 
     // (a cluster of sums a few units of rounding apart can pass for a vertex),
     // so it gets every sum.
     const Polygon a = as_points(poly_a), b = as_points(poly_b);
-    const Polygon sums = sum_turns_are_exact(poly_a, poly_b)
+    Polygon sums = sum_turns_are_exact(poly_a, poly_b)
                              ? merged_vertex_sums(get_polygon_convex_hull(a), get_polygon_convex_hull(b))
                              : all_sums(a, b);
 
-    const Polygon hull = get_polygon_convex_hull(sums);
+    const Polygon hull = get_polygon_convex_hull(std::move(sums));
     if (hull.size() <= 2) return {};
 
     IntPolygon out;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/shape/hull_order.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -24,19 +25,6 @@ inline double max_ignoring_nan(double a, double b) {
     return b > a ? b : a;
 }
 
-// Ascending by x, then by y. NaN coordinates sort after all numbers so that
-// the ordering stays a strict weak ordering (a comparison that is false both
-// ways for NaN would make the sort undefined); numbers order as with `<`.
-inline bool hull_point_less(const Point& a, const Point& b) {
-    const bool ax_nan = std::isnan(a.x), bx_nan = std::isnan(b.x);
-    if (ax_nan != bx_nan) return bx_nan;
-    if (!ax_nan && a.x != b.x) return a.x < b.x;
-    const bool ay_nan = std::isnan(a.y), by_nan = std::isnan(b.y);
-    if (ay_nan != by_nan) return by_nan;
-    if (!ay_nan && a.y != b.y) return a.y < b.y;
-    return false;
-}
-
 // z of (last - second_last) x (p - second_last)
 inline double chain_turn(const Point& second_last, const Point& last, const Point& p) {
     const double ux = last.x - second_last.x;
@@ -46,11 +34,20 @@ inline double chain_turn(const Point& second_last, const Point& last, const Poin
     return ux * vy - uy * vx;
 }
 
-inline void push_hull_point(Polygon& chain, const Point& p) {
-    while (chain.size() >= 2 && chain_turn(chain[chain.size() - 2], chain.back(), p) <= 0.0) {
-        chain.pop_back();
+// Appends the monotone chain over the points, taken in order or in reverse,
+// to hull without its last point. The stack grows as the chain does (a hull
+// is seldom more than a small part of the points).
+template <bool Reverse>
+void append_chain(std::span<const Point> points, std::vector<Point>& stack, Polygon& hull) {
+    const size_t n = points.size();
+    size_t size = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const Point& p = points[Reverse ? n - 1 - j : j];
+        while (size >= 2 && chain_turn(stack[size - 2], stack[size - 1], p) <= 0.0) --size;
+        if (size == stack.size()) stack.resize(std::max<size_t>(64, 2 * size));
+        stack[size++] = p;
     }
-    chain.push_back(p);
+    hull.insert(hull.end(), stack.begin(), stack.begin() + static_cast<ptrdiff_t>(size - 1));
 }
 
 }  // namespace
@@ -131,26 +128,15 @@ Point get_polygon_centroid(const Polygon& polygon) {
     return Point{mx / count, my / count};
 }
 
-Polygon get_polygon_convex_hull(const Polygon& polygon) {
-    const size_t n = polygon.size();
-    if (n <= 2) return polygon;
+Polygon get_polygon_convex_hull(Polygon polygon) {
+    if (polygon.size() <= 2) return polygon;
 
-    Polygon sorted = polygon;
-    // Stable, so that equal points keep their input order.
-    std::stable_sort(sorted.begin(), sorted.end(), hull_point_less);
-
-    Polygon lower;
-    lower.reserve(n);
-    for (const Point& p : sorted) push_hull_point(lower, p);
-
-    Polygon upper;
-    upper.reserve(n);
-    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) push_hull_point(upper, *it);
-
+    Polygon& sorted = polygon;
+    sort_hull_order(sorted);
+    std::vector<Point> stack;
     Polygon hull;
-    hull.reserve(lower.size() + upper.size() - 2);
-    hull.insert(hull.end(), lower.begin(), lower.end() - 1);
-    hull.insert(hull.end(), upper.begin(), upper.end() - 1);
+    append_chain<false>(sorted, stack, hull);
+    append_chain<true>(sorted, stack, hull);
     return hull;
 }
 

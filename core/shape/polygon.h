@@ -23,8 +23,9 @@ bool is_point_inside_polygon(double px, double py, std::span<const Point> polygo
 Point get_polygon_centroid(const Polygon& polygon);
 
 // Counter-clockwise hull from the smallest (x, then y) point; collinear and
-// repeated points dropped. Any point order is accepted.
-Polygon get_polygon_convex_hull(const Polygon& polygon);
+// repeated points dropped. Any point order is accepted; the points are
+// taken by value and sorted where they lie.
+Polygon get_polygon_convex_hull(Polygon polygon);
 
 // The n edges (point i-1, point i), the closing edge last; empty below 2 points.
 std::vector<Edge> get_polygon_edges(const Polygon& polygon);

@@ -66,12 +66,13 @@ std::tuple<converted_t<Convs>...> convert_args(Args& a) {
 template <auto Core, auto Result, auto... Convs>
 Ref call(Args& a) {
     auto values = convert_args<Convs...>(a);
-    using R = decltype(std::apply(Core, values));
+    // The converted values are moved in: a core that takes a value may reuse it.
+    using R = decltype(std::apply(Core, std::move(values)));
     if constexpr (std::is_void_v<R>) {
-        std::apply(Core, values);
+        std::apply(Core, std::move(values));
         return Ref::borrow(Py_None);
     } else {
-        return Result(std::apply(Core, values));
+        return Result(std::apply(Core, std::move(values)));
     }
 }
 
