@@ -36,22 +36,36 @@ inline uint64_t x_key(const Point& p) {
 }
 
 // Stable counting passes order the points by the top 32 bits of their x
-// keys, a digit at a time from the lowest. Points that share those bits (a
-// few neighbours in scattered data, whole columns in a grid) stay in input
-// order next to each other and are then sorted among themselves.
+// keys' distance from the least key, a digit at a time from the lowest, so
+// that points gathered far from the origin spread as well as any. Points
+// that agree on all these bits (a few neighbours in scattered data, whole
+// columns in a grid) stay in input order next to each other and are then
+// sorted among themselves.
 constexpr int kDigitBits = 11;
-constexpr int kPasses = (32 + kDigitBits - 1) / kDigitBits;
+constexpr int kPasses = 3;  // 33 bits: the top digit has a bit to spare
 constexpr size_t kBuckets = size_t{1} << kDigitBits;
-
-inline size_t digit(uint64_t key, int pass) {
-    return static_cast<size_t>(key >> (32 + pass * kDigitBits)) & (kBuckets - 1);
-}
 
 // The comparison as a function object, so that the sorts inline it.
 constexpr auto kLess = [](const Point& a, const Point& b) { return hull_point_less(a, b); };
 
 void counting_sort(Polygon& points) {
     const size_t n = points.size();
+    uint64_t least = UINT64_MAX, most = 0;
+    for (const Point& p : points) {
+        const uint64_t key = x_key(p);
+        least = std::min(least, key);
+        most = std::max(most, key);
+    }
+    if (least == most) {  // one x for all: the order is by y alone
+        std::stable_sort(points.begin(), points.end(), kLess);
+        return;
+    }
+    // Keys counted from the least keep their order and need fewer bits.
+    const int low = std::max(0, 63 - std::countl_zero(most - least) - 31);
+    auto digit = [least, low](uint64_t key, int pass) {
+        return static_cast<size_t>((key - least) >> (low + pass * kDigitBits)) & (kBuckets - 1);
+    };
+
     std::vector<std::array<size_t, kBuckets>> counts(kPasses);
     for (const Point& p : points) {
         const uint64_t key = x_key(p);
@@ -77,9 +91,9 @@ void counting_sort(Polygon& points) {
     if (from != points.data()) points.swap(spare);
 
     for (size_t start = 0; start < n;) {
-        const uint64_t top = x_key(points[start]) >> 32;
+        const uint64_t top = (x_key(points[start]) - least) >> low;
         size_t end = start + 1;
-        while (end < n && x_key(points[end]) >> 32 == top) ++end;
+        while (end < n && (x_key(points[end]) - least) >> low == top) ++end;
         if (end - start == 2) {
             if (kLess(points[start + 1], points[start])) std::swap(points[start], points[start + 1]);
         } else if (end - start > 2) {
