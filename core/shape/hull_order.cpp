@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace vardel {
@@ -25,40 +26,51 @@ namespace {
 // Below this many points a comparison sort is faster than the counting passes.
 constexpr size_t kCountingFrom = 512;
 
-// An unsigned key that orders x as the hull's order does: -0.0 and 0.0
-// share a key, and every NaN gets the largest (no number reaches it).
-inline uint64_t x_key(const Point& p) {
-    double v = p.x;
+// An unsigned key that orders a coordinate as the hull's order does: -0.0
+// and 0.0 share a key, and every NaN gets the largest (no number reaches it).
+inline uint64_t order_key(double v) {
     if (std::isnan(v)) return UINT64_MAX;
     if (v == 0.0) v = 0.0;
     const uint64_t bits = std::bit_cast<uint64_t>(v);
     return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-// Stable counting passes order the points by the top 32 bits of their x
-// keys' distance from the least key, a digit at a time from the lowest, so
-// that points gathered far from the origin spread as well as any. Points
-// that agree on all these bits (a few neighbours in scattered data, whole
-// columns in a grid) stay in input order next to each other and are then
-// sorted among themselves.
-constexpr int kDigitBits = 11;
-constexpr int kPasses = 3;  // 33 bits: the top digit has a bit to spare
-constexpr size_t kBuckets = size_t{1} << kDigitBits;
+inline uint64_t x_key(const Point& p) { return order_key(p.x); }
+inline uint64_t y_key(const Point& p) { return order_key(p.y); }
 
 // The comparison as a function object, so that the sorts inline it.
 constexpr auto kLess = [](const Point& a, const Point& b) { return hull_point_less(a, b); };
 
-void counting_sort(Polygon& points) {
+// Stable counting passes order the points by the top 32 bits of their keys'
+// distance from the least key, a digit at a time from the lowest, so that
+// points gathered far from the origin spread as well as any. Points that
+// agree on all these bits (a few neighbours in scattered data) stay in input
+// order next to each other and are then sorted among themselves; a column
+// of a grid, one x for many points, is counted again by y.
+constexpr int kDigitBits = 11;
+constexpr int kPasses = 3;  // 33 bits: the top digit has a bit to spare
+constexpr size_t kBuckets = size_t{1} << kDigitBits;
+
+void sort_one_x(std::span<Point> points, std::span<Point> spare);
+
+// Sorts points into the hull's order, Key being the first coordinate that
+// can differ (y only among points of one x), using spare, of the same size,
+// for the passes. The sorted points end in points or in spare: the span
+// returned; the other is left as scratch.
+template <uint64_t (*Key)(const Point&)>
+std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) {
     const size_t n = points.size();
     uint64_t least = UINT64_MAX, most = 0;
     for (const Point& p : points) {
-        const uint64_t key = x_key(p);
+        const uint64_t key = Key(p);
         least = std::min(least, key);
         most = std::max(most, key);
     }
-    if (least == most) {  // one x for all: the order is by y alone
-        std::stable_sort(points.begin(), points.end(), kLess);
-        return;
+    if (least == most) {
+        if constexpr (Key == x_key) {
+            sort_one_x(points, spare);
+        }  // else every key is the same and input order is the order
+        return points;
     }
     // Keys counted from the least keep their order and need fewer bits.
     const int low = std::max(0, 63 - std::countl_zero(most - least) - 31);
@@ -68,11 +80,10 @@ void counting_sort(Polygon& points) {
 
     std::vector<std::array<size_t, kBuckets>> counts(kPasses);
     for (const Point& p : points) {
-        const uint64_t key = x_key(p);
+        const uint64_t key = Key(p);
         for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(key, pass)];
     }
 
-    Polygon spare(n);
     Point* from = points.data();
     Point* to = spare.data();
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -85,22 +96,41 @@ void counting_sort(Polygon& points) {
             c = sum;
             sum += count;
         }
-        for (size_t j = 0; j < n; ++j) to[slot[digit(x_key(from[j]), pass)]++] = from[j];
+        for (size_t j = 0; j < n; ++j) to[slot[digit(Key(from[j]), pass)]++] = from[j];
         std::swap(from, to);
     }
-    if (from != points.data()) points.swap(spare);
+    const std::span<Point> sorted(from, n);
+    const std::span<Point> scratch(to, n);
 
     for (size_t start = 0; start < n;) {
-        const uint64_t top = (x_key(points[start]) - least) >> low;
+        const uint64_t top = (Key(sorted[start]) - least) >> low;
         size_t end = start + 1;
-        while (end < n && (x_key(points[end]) - least) >> low == top) ++end;
-        if (end - start == 2) {
-            if (kLess(points[start + 1], points[start])) std::swap(points[start], points[start + 1]);
-        } else if (end - start > 2) {
-            std::stable_sort(points.begin() + static_cast<ptrdiff_t>(start),
-                             points.begin() + static_cast<ptrdiff_t>(end), kLess);
+        while (end < n && (Key(sorted[end]) - least) >> low == top) ++end;
+        const std::span<Point> group = sorted.subspan(start, end - start);
+        if (group.size() == 2) {
+            if (kLess(group[1], group[0])) std::swap(group[0], group[1]);
+        } else if (group.size() > 2) {
+            const bool one_x = Key == x_key && std::all_of(group.begin(), group.end(), [&](const Point& p) {
+                return x_key(p) == x_key(group[0]);
+            });
+            if (one_x) {
+                sort_one_x(group, scratch.subspan(start, group.size()));
+            } else {
+                std::stable_sort(group.begin(), group.end(), kLess);
+            }
         }
         start = end;
+    }
+    return sorted;
+}
+
+// Points that share one x are in the hull's order when they are by y.
+void sort_one_x(std::span<Point> points, std::span<Point> spare) {
+    if (points.size() >= kCountingFrom) {
+        const std::span<Point> sorted = counting_sort<y_key>(points, spare);
+        if (sorted.data() != points.data()) std::copy(sorted.begin(), sorted.end(), points.begin());
+    } else {
+        std::stable_sort(points.begin(), points.end(), kLess);
     }
 }
 
@@ -108,7 +138,8 @@ void counting_sort(Polygon& points) {
 
 void sort_hull_order(Polygon& points) {
     if (points.size() >= kCountingFrom) {
-        counting_sort(points);
+        Polygon spare(points.size());
+        if (counting_sort<x_key>(points, spare).data() != points.data()) points.swap(spare);
     } else {
         std::stable_sort(points.begin(), points.end(), kLess);
     }

@@ -158,16 +158,17 @@ int main(int argc, char** argv) {
     std::mt19937_64 rng(std::strtoull(argv[1], nullptr, 10));
     const long cases = std::strtol(argv[2], nullptr, 10);
     std::uniform_int_distribution<int> size_class(0, 99);
-    std::uniform_int_distribution<int> large(0, 999);
+    std::uniform_int_distribution<int> large(0, 199);
     size_t total = 0;
     for (long c = 0; c < cases; ++c) {
         // Mostly around and above the size where the sort changes method.
         const int cls = size_class(rng);
         const size_t n = cls < 10 ? std::uniform_int_distribution<size_t>(0, 600)(rng)
                                   : std::uniform_int_distribution<size_t>(500, 1000)(rng);
-        // Now and then a large set, whose runs of shared high bits are long.
+        // Now and then a large set, whose runs of shared high bits and whose grid
+        // columns are long enough to be counted again.
         const Polygon points =
-            make_cloud(rng, large(rng) == 0 ? std::uniform_int_distribution<size_t>(20000, 60000)(rng) : n);
+            make_cloud(rng, large(rng) == 0 ? std::uniform_int_distribution<size_t>(4000, 30000)(rng) : n);
         total += points.size();
         Polygon sorted = points;
         vardel::sort_hull_order(sorted);
