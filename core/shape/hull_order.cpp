@@ -60,11 +60,18 @@ void sort_one_x(std::span<Point> points, std::span<Point> spare);
 template <uint64_t (*Key)(const Point&)>
 std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) {
     const size_t n = points.size();
+    // One read finds the key range and counts the digits of the top 32 bits
+    // of the keys themselves; those serve unless the range is narrow enough
+    // to lose more than two bits, and then a second read counts afresh.
+    std::vector<std::array<size_t, kBuckets>> counts(kPasses);
     uint64_t least = UINT64_MAX, most = 0;
     for (const Point& p : points) {
         const uint64_t key = Key(p);
         least = std::min(least, key);
         most = std::max(most, key);
+        for (int pass = 0; pass < kPasses; ++pass) {
+            ++counts[pass][static_cast<size_t>(key >> (32 + pass * kDigitBits)) & (kBuckets - 1)];
+        }
     }
     if (least == most) {
         if constexpr (Key == x_key) {
@@ -73,15 +80,20 @@ std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) 
         return points;
     }
     // Keys counted from the least keep their order and need fewer bits.
-    const int low = std::max(0, 63 - std::countl_zero(most - least) - 31);
+    int low = std::max(0, 63 - std::countl_zero(most - least) - 31);
+    if (low >= 30) {
+        least = 0;
+        low = 32;
+    }
     auto digit = [least, low](uint64_t key, int pass) {
         return static_cast<size_t>((key - least) >> (low + pass * kDigitBits)) & (kBuckets - 1);
     };
-
-    std::vector<std::array<size_t, kBuckets>> counts(kPasses);
-    for (const Point& p : points) {
-        const uint64_t key = Key(p);
-        for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(key, pass)];
+    if (low != 32) {
+        counts.assign(kPasses, {});
+        for (const Point& p : points) {
+            const uint64_t key = Key(p);
+            for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(key, pass)];
+        }
     }
 
     Point* from = points.data();
