@@ -51,6 +51,11 @@ constexpr int kDigitBits = 11;
 constexpr int kPasses = 3;  // 33 bits: the top digit has a bit to spare
 constexpr size_t kBuckets = size_t{1} << kDigitBits;
 
+// The pass'th digit of a key counted from least, from bit low up.
+inline size_t digit(uint64_t key, uint64_t least, int low, int pass) {
+    return static_cast<size_t>((key - least) >> (low + pass * kDigitBits)) & (kBuckets - 1);
+}
+
 void sort_one_x(std::span<Point> points, std::span<Point> spare);
 
 // Sorts points into the hull's order, Key being the first coordinate that
@@ -69,9 +74,7 @@ std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) 
         const uint64_t key = Key(p);
         least = std::min(least, key);
         most = std::max(most, key);
-        for (int pass = 0; pass < kPasses; ++pass) {
-            ++counts[pass][static_cast<size_t>(key >> (32 + pass * kDigitBits)) & (kBuckets - 1)];
-        }
+        for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(key, 0, 32, pass)];
     }
     if (least == most) {
         if constexpr (Key == x_key) {
@@ -85,14 +88,11 @@ std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) 
         least = 0;
         low = 32;
     }
-    auto digit = [least, low](uint64_t key, int pass) {
-        return static_cast<size_t>((key - least) >> (low + pass * kDigitBits)) & (kBuckets - 1);
-    };
     if (low != 32) {
         counts.assign(kPasses, {});
         for (const Point& p : points) {
             const uint64_t key = Key(p);
-            for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(key, pass)];
+            for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(key, least, low, pass)];
         }
     }
 
@@ -108,7 +108,7 @@ std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) 
             c = sum;
             sum += count;
         }
-        for (size_t j = 0; j < n; ++j) to[slot[digit(Key(from[j]), pass)]++] = from[j];
+        for (size_t j = 0; j < n; ++j) to[slot[digit(Key(from[j]), least, low, pass)]++] = from[j];
         std::swap(from, to);
     }
     const std::span<Point> sorted(from, n);

@@ -131,12 +131,11 @@ Point get_polygon_centroid(const Polygon& polygon) {
 Polygon get_polygon_convex_hull(Polygon polygon) {
     if (polygon.size() <= 2) return polygon;
 
-    Polygon& sorted = polygon;
-    sort_hull_order(sorted);
+    sort_hull_order(polygon);
     std::vector<Point> stack;
     Polygon hull;
-    append_chain<false>(sorted, stack, hull);
-    append_chain<true>(sorted, stack, hull);
+    append_chain<false>(polygon, stack, hull);
+    append_chain<true>(polygon, stack, hull);
     return hull;
 }
 
