@@ -120,6 +120,7 @@ void init_top_module(PyObject* m) {
         for (const auto& c : columns) check(PyObject_SetAttrString(constants.get(), c.name, py_int(c.value).get()));
         add(m, "constants", constants);
     }
+    enter_internal_error_module();
 }
 
 int exec_module(PyObject* m) noexcept {

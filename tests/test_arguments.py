@@ -115,28 +115,6 @@ def test_arguments_are_converted_in_order_and_stop_at_first_failure():
     assert seen == ["a"]
 
 
-def test_internal_error_derives_from_base_exception():
-    g = vardel.Geometry()
-    import numpy as np
-    g.data = np.zeros((2, 8))  # type code 0 is not a command
-    with pytest.raises(BaseException) as info:
-        repr(g)
-    err = info.value
-    assert type(err).__bases__ == (BaseException,)
-    assert not isinstance(err, Exception)
-    assert err.args == ('invalid command: "unknown command type: 0"',)
-
-
-def test_internal_error_writes_a_diagnostic(capfd):
-    import numpy as np
-    g = vardel.Geometry()
-    g.data = np.full((2, 8), 9.0)
-    with pytest.raises(BaseException):
-        repr(g)
-    err = capfd.readouterr().err
-    assert "unknown command type: 9" in err and ".cpp:" in err
-
-
 @pytest.mark.parametrize(
     "p1,p2,expected",
     [

@@ -33,28 +33,6 @@ void raise_type_check(PyObject* obj, const char* target) {
     raise_type_error(message);
 }
 
-PyObject* internal_error_type() {
-    static PyObject* type = nullptr;  // kept for the life of the process
-    if (!type) {
-        type = PyErr_NewException("vardel.InternalError", PyExc_BaseException, nullptr);
-    }
-    return type;
-}
-
-void set_internal_error(const std::string& message, const std::source_location& where) {
-    PySys_FormatStderr("vardel: internal error at %s:%u: %s\n", where.file_name(),
-                       static_cast<unsigned>(where.line()), message.c_str());
-    PyErr_Clear();  // a diagnostic write failure must not mask the error
-    PyObject* type = internal_error_type();
-    if (!type) return;  // creating the class failed; its error is set
-    PyErr_SetString(type, message.c_str());
-}
-
-void raise_internal_error(const std::string& message, std::source_location where) {
-    set_internal_error(message, where);
-    throw PyErrorSet{};
-}
-
 void set_error_from_current_exception() noexcept {
     try {
         throw;

@@ -30,8 +30,11 @@ inline PyObject* check(PyObject* p) {
 [[noreturn]] void raise_type_check(PyObject* obj, const char* target);
 
 // The exception for violated invariants: derives directly from BaseException,
-// carries the message, and writes a diagnostic naming the source location.
+// carries the message, and writes a diagnostic naming the source location
+// (module/bind/internal_error.cpp).
 PyObject* internal_error_type();
+// Enters the module its instances pickle through in sys.modules.
+void enter_internal_error_module();
 void set_internal_error(const std::string& message, const std::source_location& where);
 [[noreturn]] void raise_internal_error(const std::string& message,
                                        std::source_location where = std::source_location::current());
