@@ -1,6 +1,6 @@
 // The constants the geometry core compares against, named by what they
-// decide. Each routine's Part of the rules says which one it uses; a value
-// written twice with one meaning lives here once.
+// decide. Which one a routine compares against is part of that routine's
+// own rule; a value written twice with one meaning lives here once.
 #pragma once
 
 namespace vardel {

@@ -4,6 +4,13 @@ import pytest
 import vardel
 
 
+def pytest_configure(config):
+    # Registered here as well as in pyproject.toml, so that the suite run from
+    # a copy of tests/ (against an installed wheel) knows the marker too.
+    config.addinivalue_line(
+        "markers", "slow: the leak, hostile-input and differential suites; skip them with -m 'not slow'")
+
+
 def _internal_error_type():
     g = vardel.Geometry()
     g.data = np.full((2, 8), 9.0)  # rows of an unknown command type

@@ -1,7 +1,9 @@
 """Builds the small C++ drivers in tests/core from the core sources of this
 checkout, once per test session, with the module's floating-point rules.
-A driver is None when the checkout or a C++ compiler is missing."""
+A driver is None when the checkout or a C++ compiler is missing. The drivers
+go into one temporary folder, removed when the process ends."""
 
+import atexit
 import functools
 import os
 import shutil
@@ -18,12 +20,19 @@ def env():
 
 
 @functools.lru_cache(maxsize=None)
+def _work_dir():
+    path = tempfile.mkdtemp(prefix="vardel-drivers-")
+    atexit.register(shutil.rmtree, path, True)
+    return path
+
+
+@functools.lru_cache(maxsize=None)
 def build(name, sources, optimize="-O1"):
     """The path of the driver built from sources (paths from the checkout's root)."""
     compiler = os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
     if not compiler or not all(os.path.exists(os.path.join(ROOT, s)) for s in sources):
         return None
-    out = os.path.join(tempfile.mkdtemp(prefix=f"vardel-{name}-"), name)
+    out = os.path.join(_work_dir(), name)
     subprocess.run([compiler, "-std=c++20", optimize, "-ffp-contract=off", "-fno-fast-math",
                     "-I", ROOT, *[os.path.join(ROOT, s) for s in sources], "-o", out],
                    check=True, capture_output=True, env=env())

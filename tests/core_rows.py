@@ -1,7 +1,7 @@
-"""Runs core row routines that have no Python face yet through the small
-driver tests/core/rows_tool.cpp, compiled once per test session from the
-core sources of this checkout (tests that use it are skipped when the
-checkout or a C++ compiler is missing)."""
+"""Runs core row routines on rows exactly as given, through the small driver
+tests/core/rows_tool.cpp, compiled once per test session from the core
+sources of this checkout (tests that use it are skipped when the checkout or
+a C++ compiler is missing)."""
 
 import subprocess
 

@@ -3,8 +3,8 @@
 The table is keyed by the dotted name below `vardel` ("to_clipper",
 "shape.arc.linearize_arc", "Geometry.move_to"). A Geometry method's example
 passes the instance as its first argument (the call is made on the class,
-`Geometry.move_to(g, ...)`), a class method's example passes none. Entries
-for functions that are not registered yet are simply not used.
+`Geometry.move_to(g, ...)`), a class method's example passes none. The
+leak suite checks that the table and what is registered match both ways.
 
 Every `make()` builds fresh argument objects, so a call that mutates its
 arguments (appending to a list, adding rows to a Geometry) never changes the
@@ -62,12 +62,10 @@ def _fresh(value):
 
 
 def resolve(key):
-    """The callable that `key` names, or None when it is not registered."""
+    """The callable that `key` names."""
     obj = vardel
     for part in key.split("."):
-        obj = getattr(obj, part, None)
-        if obj is None:
-            return None
+        obj = getattr(obj, part)
     return obj
 
 

@@ -167,11 +167,9 @@ def test_transposed_array():
     assert vardel.to_clipper(a.T, 1) == [(0, 3), (1, 4), (2, 5)]
 
 
-def test_array_with_one_column_is_an_internal_error():
-    with pytest.raises(BaseException) as info:
+def test_array_with_one_column_is_an_internal_error(internal_error):
+    with pytest.raises(internal_error, match="index out of bounds"):
         vardel.to_clipper(np.zeros((3, 1)), 1)
-    assert not isinstance(info.value, Exception)
-    assert "index out of bounds" in str(info.value)
     assert vardel.to_clipper(np.zeros((0, 1)), 1) == []
 
 

@@ -30,8 +30,6 @@ def state(g):
 @pytest.fixture
 def pending():
     """A Geometry with one committed Move and pending Bezier rows."""
-    if not hasattr(Geometry, "arc_to_as_bezier"):
-        pytest.skip("pending rows come from arc_to_as_bezier")
     g = Geometry()
     g.move_to(10.0, 0.0)
     g.arc_to_as_bezier(0.0, 10.0, -10.0, 0.0, False)

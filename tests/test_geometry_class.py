@@ -1,10 +1,13 @@
 """The Geometry class: construction, slots, properties and class attributes."""
 
+import ctypes
+import gc
 import os
 import pickle
 import struct
 import subprocess
 import sys
+import tracemalloc
 
 import numpy as np
 import pytest
@@ -113,12 +116,11 @@ def test_data_setter_layouts():
     [np.zeros((2, 7)), np.zeros((2, 9))],
     ids=["7-columns", "9-columns"],
 )
-def test_data_setter_rejected_array_leaves_object_unchanged(bad):
+def test_data_setter_rejected_array_leaves_object_unchanged(bad, internal_error):
     g = geometry(*SQUARE)
     before = g.data
-    with pytest.raises(BaseException) as info:
+    with pytest.raises(internal_error):
         g.data = bad
-    assert not isinstance(info.value, Exception)
     assert np.array_equal(g.data, before)
 
 
@@ -209,11 +211,10 @@ def test_geometry_is_not_picklable_by_reference_to_a_missing_module():
     assert importlib.import_module(Geometry.__module__).Geometry is Geometry
 
 
-def test_repr_of_invalid_rows_is_an_internal_error():
+def test_repr_of_invalid_rows_is_an_internal_error(internal_error):
     g = geometry((5.0, 0, 0, 0), (LINE, 1, 1, 0))
-    with pytest.raises(BaseException) as info:
+    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 5"$'):
         repr(g)
-    assert str(info.value) == 'invalid command: "unknown command type: 5"'
 
 
 @pytest.mark.parametrize(
@@ -234,14 +235,51 @@ def test_closed_flag_in_repr(first, last, expected):
 
 @pytest.mark.parametrize("code,number", [(0.99, 0), (-0.5, 0), (float("nan"), 0), (5.0, 5), (-3.0, -3),
                                           (1e12, 2147483647), (-1e12, -2147483648)])
-def test_unknown_type_codes(code, number):
+def test_unknown_type_codes(code, number, internal_error):
     g = geometry((MOVE, 0, 0, 0), (code, 0, 0, 0))
-    with pytest.raises(BaseException) as info:
+    with pytest.raises(internal_error) as info:
         repr(g)
     assert str(info.value) == f'invalid command: "unknown command type: {number}"'
 
 
+class _MallInfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks",
+                 "fordblks", "keepcost")]
+
+
+def _c_heap_in_use():
+    """Bytes the C allocator has handed out (glibc), or None where it cannot tell."""
+    mallinfo2 = getattr(ctypes.CDLL(None), "mallinfo2", None)
+    if mallinfo2 is None:
+        return None
+    mallinfo2.restype = _MallInfo2
+    info = mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
 def test_deleting_geometry_frees_it():
-    for _ in range(1000):
-        g = geometry(*SQUARE)
-        del g
+    # The object itself is traced by tracemalloc; its rows live on the C++
+    # heap, measured where the C allocator reports its use (not under the
+    # address sanitizer, whose allocator it does not see).
+    data = rows(*(SQUARE * 2500))  # 10,000 rows, 640 kB as a record
+    row_bytes = data.nbytes
+    held = geometry(*SQUARE)
+    gc.collect()
+    tracemalloc.start()
+    try:
+        traced = tracemalloc.get_traced_memory()[0]
+        heap = _c_heap_in_use()
+        held.data = data
+        heap_sees_rows = heap is not None and _c_heap_in_use() - heap >= row_bytes
+        del held
+        for _ in range(1000):
+            g = Geometry()
+            g.data = data
+            del g
+        gc.collect()
+        assert tracemalloc.get_traced_memory()[0] - traced < 16 << 10
+        if heap_sees_rows:
+            assert _c_heap_in_use() - heap < 20 * row_bytes  # 1000 kept records would be 640 MB
+    finally:
+        tracemalloc.stop()

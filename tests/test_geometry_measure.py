@@ -122,7 +122,6 @@ class TestDetails:
         assert g.find_closest_point(2.0, 0.0) == (1, 0.0, (0.0, 0.0))
         assert g.get_point_and_tangent_at(1, 0.5)[0] == pytest.approx((0.0, 0.0), abs=1e-12)
 
-    @pytest.mark.skipif(not hasattr(vardel.Geometry, "arc_to_as_bezier"), reason="needs the builders")
     def test_pending_rows_are_measured(self):
         # A half circle from the origin over the top to (-20, 0), as pending Beziers.
         for name, expected, tol in [("rect", (-20.0, 0.0, 0.0, 10.0), 1e-2),

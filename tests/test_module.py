@@ -11,10 +11,7 @@ import pytest
 
 import vardel
 
-from expected_surface import ALIASES, CONSTANTS, FUNCTIONS, INITIAL_ALL, TREES, module_all, name_of
-from expected_surface import TOP_FUNCTIONS as TOP_SIGNATURES
-
-TOP_FUNCTIONS = [name_of(s) for s in TOP_SIGNATURES]
+from expected_surface import CONSTANTS, FUNCTIONS, INITIAL_ALL, TOP_ALL, TREES, module_all
 
 
 def test_module_object():
@@ -25,10 +22,7 @@ def test_module_object():
 def test_all_lists_initial_names_then_every_add_in_order():
     names = vardel.__all__
     assert names[:29] == INITIAL_ALL
-    functions = [f for f in TOP_FUNCTIONS if hasattr(vardel, f)]
-    expected_tail = (list(CONSTANTS) + ["CLIPPER_SCALE"] + functions + ["Geometry"] + ALIASES
-                     + ["Rect3D", "shape", "algo", "path", "constants"])
-    assert names[29:] == expected_tail
+    assert names == TOP_ALL
     assert "__all__" not in names
     assert names.count("Geometry") == 2 and names.count("shape") == 1
 

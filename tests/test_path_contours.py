@@ -13,8 +13,6 @@ from path_rows import ARC, BEZIER, L, M, geometry, row, rows_of  # noqa: E402
 @pytest.fixture
 def pending():
     """A Geometry whose rows are all pending."""
-    if not hasattr(Geometry, "arc_to_as_bezier"):
-        pytest.skip("pending rows come from arc_to_as_bezier")
     g = Geometry()
     g.arc_to_as_bezier(0.0, 10.0, -10.0, 0.0, False)
     assert g._pending_data

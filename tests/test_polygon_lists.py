@@ -4,6 +4,7 @@ result forms, and the measures computed by the functions themselves."""
 import inspect
 import math
 
+import numpy as np
 import pytest
 
 from vardel.shape import polygon as P
@@ -194,7 +195,6 @@ def test_results_are_new_lists_of_float_tuples():
 
 
 def test_point_list_forms():
-    np = pytest.importorskip("numpy")
     ring = [(0, 0), (1.0, 0.0, 7.0), [1, 1, 9, 9], iter((0, 1))]
     assert P.get_polygon_area(ring) == 1.0
     assert P.get_polygon_area(tuple(SQUARE)) == 1.0
@@ -204,7 +204,6 @@ def test_point_list_forms():
 
 
 def test_polygon_list_forms():
-    np = pytest.importorskip("numpy")
     polygons = (p for p in [SQUARE, np.array(SQUARE)[:, :2], [[2, 2], [3, 3]]])
     assert P.get_polygon_group_bounds(polygons) == (0.0, 0.0, 3.0, 3.0)
 

@@ -266,11 +266,9 @@ def test_conversion_order(call, match):
         lambda a: P.to_clipper_numpy(a),
     ],
 )
-def test_array_with_one_column_is_an_internal_error(call):
-    with pytest.raises(BaseException) as info:
+def test_array_with_one_column_is_an_internal_error(call, internal_error):
+    with pytest.raises(internal_error, match="index out of bounds"):
         call(np.zeros((3, 1)))
-    assert not isinstance(info.value, Exception)
-    assert "index out of bounds" in str(info.value)
 
 
 def test_sequence_mutated_by_a_later_argument_is_safe():

@@ -3,6 +3,7 @@ polygons on the 1e-7 integer grid."""
 
 import math
 
+import numpy as np
 import pytest
 
 from vardel.shape import polygon as P
@@ -73,7 +74,6 @@ def test_union_results_are_quantised():
 
 
 def test_union_accepts_numpy_arrays_in_the_list():
-    np = pytest.importorskip("numpy")
     (ring,) = P.get_polygons_union([np.array(SQUARE)])
     assert sorted(ring) == sorted(SQUARE)
 

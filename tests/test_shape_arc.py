@@ -437,7 +437,6 @@ def test_is_arc_inside_polygons(start, end, offset, clockwise, polygons, expecte
     assert arc.is_arc_inside_polygons(start, end, offset, clockwise, polygons) is expected
 
 
-@pytest.mark.skipif(not hasattr(vardel, "is_arc_inside_polygons"), reason="top-level function not built")
 def test_top_level_is_arc_inside_polygons_reads_the_same_offset():
     args = ((1, 5), (9, 5), (4, 0), True, [[(0, 0), (10, 0), (10, 8), (0, 8)]])
     assert vardel.is_arc_inside_polygons(*args) is arc.is_arc_inside_polygons(*args) is False

@@ -439,8 +439,6 @@ def test_rect_argument_must_be_a_strict_tuple():
 # ---- the closest point of a Bezier row, through the path queries ---------------------------------
 
 def test_closest_point_of_a_bezier_row():
-    if not all(hasattr(vardel.Geometry, m) for m in ("move_to", "bezier_to", "find_closest_point")):
-        pytest.skip("path queries not available")
     g = vardel.Geometry()
     g.move_to(0.0, 0.0)
     g.bezier_to(1.0, 0.0, 0.0, 1.0, 1.0, 1.0)

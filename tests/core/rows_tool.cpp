@@ -1,6 +1,6 @@
-// Runs one core row routine on rows read from standard input, for testing
-// the routines whose Python callers (the Geometry editing methods) are not
-// there yet.
+// Runs one core row routine on rows read from standard input, so that the
+// routines behind the Geometry editing methods are held to their expected
+// rows and error kinds directly, on rows exactly as given.
 //
 //   rows_tool linearize|simplify_rows|upgrade_to_scalable [tolerance]
 //
