@@ -57,7 +57,9 @@ def test_internal_error_writes_a_diagnostic_naming_the_source_from_the_project_r
 def test_the_built_module_names_no_build_path():
     with open(vardel.__file__, "rb") as f:
         data = f.read()
-    assert CHECKOUT.encode() + b"/" not in data
+    if b"__asan_init" in data:
+        pytest.skip("a sanitizer build keeps source paths for the sanitizers' own reports")
+    assert data.count(CHECKOUT.encode() + b"/") == 0
 
 
 @pytest.mark.parametrize("protocol", range(pickle.HIGHEST_PROTOCOL + 1))
