@@ -1,19 +1,25 @@
 """Benchmarks of vardel against peer libraries on the same inputs.
 
-    python bench/run.py [--repeats N] [--only SUBSTRING]
+    python bench/run.py [--repeats N] [--only SUBSTRING] [--markdown]
 
 Installs nothing: the peers (bench/requirements.txt) are used when they can be
 imported and shown as missing otherwise. Every input is generated from a fixed
 seed. For each workload the candidates are timed in the same process with
 their repeats interleaved (one sample of each in turn), and the table gives
 the median time per call and the ratio peer / vardel (above 1: vardel is
-faster).
+faster). With --markdown the table is printed as the README's markdown, with
+the machine, the command and how long the run took.
 """
 
 import argparse
+import gc
+import importlib.metadata
 import math
+import os
+import platform
 import statistics
 import sys
+import tempfile
 import time
 
 import numpy as np
@@ -95,14 +101,25 @@ def numpy_minkowski(a, b):
     return a[0] + b[0] + np.vstack([np.zeros((1, 2)), np.cumsum(steps[:-1], axis=0)])
 
 
+_build_folder = None
+
+
+def build_folder():
+    """One temporary folder for the run's compiled peers, removed at exit (a
+    loaded shared object stays mapped once its file is gone)."""
+    global _build_folder
+    if _build_folder is None:
+        _build_folder = tempfile.TemporaryDirectory(prefix="vardel-bench-")
+    return _build_folder.name
+
+
 def compile_c(name, src, python=False, limited=False):
     """Compiles src into a shared object in a temporary folder and returns its
     path (None without a C compiler). With python, it is an extension module
     (under the stable ABI when limited), named for importing."""
     import subprocess
     import sysconfig
-    import tempfile
-    folder = tempfile.mkdtemp(prefix="vardel-bench-")
+    folder = build_folder()  # the names differ, so one folder holds them all
     suffix = ".abi3.so" if limited else sysconfig.get_config_var("EXT_SUFFIX") if python else ".so"
     out = f"{folder}/{name}{suffix}"
     flags = ["-O2", "-ffp-contract=off", "-shared", "-fPIC"]
@@ -650,12 +667,18 @@ def calibrate(fn):
 
 
 def measure(candidates, repeats):
-    """Median seconds per call of each candidate, samples interleaved."""
+    """Median seconds per call of each candidate, samples interleaved.
+
+    The collector stays on while timing, as in a caller's process, so each
+    candidate pays for the collections its own allocations set off. Collecting
+    before each sample keeps one candidate's garbage out of the next one's
+    time; the inputs are frozen out of the collector beforehand (see main)."""
     numbers = [calibrate(fn) for fn in candidates]
     samples = [[] for _ in candidates]
     for _ in range(repeats):
         for i, fn in enumerate(candidates):
             n = numbers[i]
+            gc.collect()
             t0 = time.perf_counter()
             for _ in range(n):
                 fn()
@@ -664,29 +687,99 @@ def measure(candidates, repeats):
 
 
 def fmt_time(seconds):
+    """In the largest unit that leaves a digit before the point."""
     for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6), ("ns", 1e-9)):
-        if seconds >= scale:
-            return f"{seconds / scale:8.2f} {unit}"
-    return f"{seconds / 1e-9:8.2f} ns"
+        if seconds >= scale or unit == "ns":
+            return f"{fmt_number(seconds / scale)} {unit}"
+
+
+def fmt_number(value):
+    """Three significant digits (two below 0.1, as for a ratio of 0.0032)."""
+    if value >= 100:
+        return f"{value:.0f}"
+    if value >= 10:
+        return f"{value:.1f}"
+    if value >= 0.1:
+        return f"{value:.2f}"
+    return f"{value:.2g}"
+
+
+def fmt_duration(seconds):
+    minutes, rest = divmod(round(seconds), 60)
+    return f"{minutes} min {rest} s" if minutes else f"{rest} s"
+
+
+def machine():
+    """Date, cores, processor and versions, as the README gives them."""
+    model = "?"
+    try:
+        with open("/proc/cpuinfo") as f:
+            model = next(line.split(":", 1)[1].strip() for line in f if line.startswith("model name"))
+    except (OSError, StopIteration):
+        pass
+
+    def version(dist):
+        try:
+            return importlib.metadata.version(dist)
+        except importlib.metadata.PackageNotFoundError:
+            return "missing"
+
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    text = (f"{time.strftime('%Y-%m-%d')}, {cores} cores, {model}, Python {platform.python_version()}, "
+            f"NumPy {np.__version__}, shapely {version('shapely')}, pyclipr {version('pyclipr')}")
+    # Set on some machines for older OpenBLAS builds; a current NumPy runs
+    # slower with them, so a run says when they were set.
+    blas = [f"{k}={os.environ[k]}" for k in ("OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE") if k in os.environ]
+    return text + (f" ({', '.join(blas)})" if blas else "")
+
+
+class Text:
+    """The table as aligned columns, for reading in a terminal."""
+    header = f"{'workload':40} {'candidate':44} {'median':>9} {'peer/vardel':>11}"
+
+    def start(self):
+        print(self.header)
+        print("-" * len(self.header))
+
+    def row(self, workload, candidate, median="", ratio=""):
+        print(f"{workload:40} {candidate:44} {median:>9} {ratio:>11}".rstrip())
+
+
+class Markdown:
+    """The table as the README's markdown."""
+
+    def start(self):
+        print("| workload | candidate | median | peer / vardel |")
+        print("|---|---|---:|---:|")
+
+    def row(self, workload, candidate, median="", ratio=""):
+        print("|" + "|".join(f" {cell} " if cell else " " for cell in (workload, candidate, median, ratio)) + "|")
 
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--repeats", type=int, default=15, help="samples per candidate")
     parser.add_argument("--only", default="", help="run the workloads whose name contains this")
+    parser.add_argument("--markdown", action="store_true", help="print the table as the README's markdown")
     args = parser.parse_args(argv)
+    started = time.perf_counter()
+    command = " ".join(["python bench/run.py", *(sys.argv[1:] if argv is None else argv)])
 
     print(f"vardel from {getattr(vardel, '__file__', '?')}")
-    print(f"numpy {np.__version__}; shapely {shapely.__version__ if shapely else 'missing'}; "
-          f"pyclipr {'present' if pyclipr else 'missing'}")
+    print(f"{machine()}; `{command}`" if args.markdown else machine())
     print()
-    header = f"{'workload':40} {'candidate':44} {'median':>11} {'peer/vardel':>11}"
-    print(header)
-    print("-" * len(header))
+    table = Markdown() if args.markdown else Text()
+    items = [w for w in workloads() if args.only in w.name]
+    # The inputs (a million tuples among them) would sit in the oldest
+    # generation, and every full collection that a call's allocations set off
+    # would walk them all: a candidate that builds many lists would pay for
+    # the size of this benchmark's heap. Frozen, a collection walks only what
+    # the calls made.
+    gc.collect()
+    gc.freeze()
+    table.start()
     notes = []
-    for w in workloads():
-        if args.only not in w.name:
-            continue
+    for w in items:
         if w.call is None:
             notes.append(f"{w.name}: skipped, {w.function} is not registered")
             continue
@@ -694,16 +787,18 @@ def main(argv=None):
         missing = [n for n, fn in w.peers if fn is None]
         times = measure([w.call] + [fn for _, fn in present], args.repeats)
         base = times[0]
-        print(f"{w.name:40} {'vardel':44} {fmt_time(base):>11} {'':>11}")
+        table.row(w.name, "vardel", fmt_time(base))
         for (n, _), t in zip(present, times[1:]):
-            print(f"{'':40} {n:44} {fmt_time(t):>11} {t / base:10.2f}x")
+            table.row("", n, fmt_time(t), fmt_number(t / base) + "x")
         for n in missing:
-            print(f"{'':40} {n:44} {'missing':>11} {'':>11}")
+            table.row("", n, "missing")
         if w.note:
-            print(f"{'':40} note: {w.note}")
+            table.row("", f"note: {w.note}")
         sys.stdout.flush()
+    print()
     for n in notes:
         print(n)
+    print(f"run took {fmt_duration(time.perf_counter() - started)}")
 
 
 if __name__ == "__main__":
