@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/interrupt.h"
 #include "core/numeric.h"
 #include "core/shape/polygon.h"
 #include "core/tolerance.h"
@@ -103,6 +104,7 @@ Polygon all_sums(const Polygon& a, const Polygon& b) {
     out.reserve(a.size() * b.size());
     for (const Point& pa : a) {
         for (const Point& pb : b) out.push_back({pb.x + pa.x, pb.y + pa.y});
+        count_steps(b.size());
     }
     return out;
 }
@@ -205,6 +207,7 @@ IntPolygonList convolve_point_sequences(const IntPolygon& seq_a, const IntPolygo
             const IntPoint b_prev = seq_b[j == 0 ? m - 1 : j - 1];
             out.push_back(convolve_two_segments(a_prev, a_cur, b_prev, seq_b[j]));
         }
+        count_steps(m);
     }
     return out;
 }

@@ -61,6 +61,11 @@ void set_error_from_current_exception() noexcept {
     } catch (const PyErrorSet&) {
         if (!PyErr_Occurred())
             set_internal_error("a failure was reported without a Python error", std::source_location::current());
+    } catch (const vardel::Interrupted&) {
+        // The signal handler's exception (KeyboardInterrupt, or whatever it
+        // raised) is pending as the check left it.
+        if (!PyErr_Occurred())
+            set_internal_error("an interrupt was reported without a Python error", std::source_location::current());
     } catch (const vardel::InternalError& e) {
         set_internal_error(e.what(), e.where());
     } catch (const vardel::ValueError& e) {
