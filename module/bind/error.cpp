@@ -55,7 +55,24 @@ void raise_internal_error(const std::string& message, std::source_location where
     throw PyErrorSet{};
 }
 
-void set_error_from_current_exception() noexcept {
+namespace {
+
+// "out of memory in <call>", and the library's reason where it gives one.
+// Should even the message find no memory, the bare MemoryError is set.
+void set_out_of_memory(std::string_view call, const char* reason) noexcept {
+    try {
+        std::string message = "out of memory";
+        if (!call.empty()) message.append(" in ").append(call);
+        if (reason) message.append(": ").append(reason);
+        PyErr_SetString(PyExc_MemoryError, message.c_str());
+    } catch (...) {
+        PyErr_NoMemory();
+    }
+}
+
+}  // namespace
+
+void set_error_from_current_exception(std::string_view call) noexcept {
     try {
         throw;
     } catch (const PyErrorSet&) {
@@ -73,9 +90,9 @@ void set_error_from_current_exception() noexcept {
     } catch (const vardel::TooLarge& e) {
         PyErr_SetString(PyExc_MemoryError, e.what());
     } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::length_error&) {
-        PyErr_NoMemory();
+        set_out_of_memory(call, nullptr);
+    } catch (const std::length_error& e) {
+        set_out_of_memory(call, e.what());
     } catch (const std::exception& e) {
         set_internal_error(e.what(), std::source_location::current());
     } catch (...) {
