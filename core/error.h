@@ -43,6 +43,13 @@ private:
     std::string message_;
 };
 
+// Work stopped because the embedder's interrupt check asked for it
+// (core/interrupt.h); the embedder holds the reason.
+class Interrupted : public std::exception {
+public:
+    const char* what() const noexcept override { return "interrupted"; }
+};
+
 // A double in its shortest round-trip form ("0.1", "1e-300", "inf").
 inline std::string format_double(double v) {
     char buf[32];

@@ -2,6 +2,7 @@
 // top-level namespace at import.
 #include "core/path/command.h"
 #include "core/types.h"
+#include "module/bind/interrupt.h"
 #include "module/bind/module.h"
 #include "module/convert.h"
 #include "module/geometry/object.h"
@@ -126,6 +127,7 @@ void init_top_module(PyObject* m) {
 int exec_module(PyObject* m) noexcept {
     try {
         if (!PyModule_Check(m)) raise_type_check(m, "PyModule");
+        install_interrupt_check();
         init_top_module(m);
         return 0;
     } catch (...) {

@@ -342,6 +342,43 @@ def test_convolve_point_sequences_errors():
         mk.convolve_point_sequences("ab", [(0, 0), (1, 0)])
 
 
+# --- refused sizes ----------------------------------------------------------
+
+
+def ring(n, radius):
+    return [(radius * math.cos(2 * math.pi * k / n), radius * math.sin(2 * math.pi * k / n)) for k in range(n)]
+
+
+def int_ring(n, radius):
+    return [(int(x), int(y)) for x, y in ring(n, radius)]
+
+
+@pytest.mark.parametrize("call, message", [
+    # Beyond the exact range every sum is formed: refused before any is.
+    (lambda: mk.get_no_fit_polygon(ring(100000, 100.0), ring(100000, 100.0)),
+     "minkowski sum needs 10000000000 points (100000 x 100000 sums); the limit is 16777216"),
+    (lambda: mk.get_polygon_minkowski_sum_convex(int_ring(4097, 2.0**60), int_ring(4096, 2.0**60)),
+     "minkowski sum needs 16781312 points (4097 x 4096 sums); the limit is 16777216"),
+    (lambda: mk.convolve_point_sequences([(k, k) for k in range(10000)], [(k, -k) for k in range(10000)]),
+     "convolution needs 400000000 points (10000 x 10000 quadrilaterals); the limit is 16777216"),
+    (lambda: mk.convolve_point_sequences([(k, k) for k in range(2049)], [(k, -k) for k in range(2048)]),
+     "convolution needs 16785408 points (2049 x 2048 quadrilaterals); the limit is 16777216"),
+])
+def test_pairwise_counts_beyond_the_cap_are_refused(call, message):
+    with pytest.raises(MemoryError) as info:
+        call()
+    assert str(info.value) == message
+
+
+def test_pairwise_counts_in_the_exact_range_are_not_refused():
+    # Within the exact range only sums along the merged hull edges are formed,
+    # however many points the inputs have: a convex ring plus itself is the
+    # ring's hull doubled.
+    small = int_ring(100000, 1000.0)
+    [hull] = mk.get_polygon_minkowski_sum_convex(small, [(0, 0)])
+    assert mk.get_polygon_minkowski_sum_convex(small, small) == [[(2 * x, 2 * y) for x, y in hull]]
+
+
 def test_registered_under_dotted_name():
     import sys
 

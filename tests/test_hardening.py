@@ -2,6 +2,9 @@
 
 import collections
 import math
+import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -59,6 +62,28 @@ def test_refused_counts_say_what_was_asked_and_the_limit(call, message):
     with pytest.raises(MemoryError) as info:
         call()
     assert str(info.value) == message
+
+
+OUT_OF_MEMORY = r"""
+import resource
+from vardel.shape import arc
+with open("/proc/self/status") as f:
+    size = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmSize:"))
+resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20), resource.RLIM_INFINITY))
+r = 2.6e5  # 16336282 pieces of 48 bytes: within the piece cap, beyond the memory left
+try:
+    arc.linearize_arc([3.0, r, 0.0, 0.0, -r, 0.0, 0.0, 0.0], (r, 0.0, 0.0))
+except MemoryError as e:
+    print(e)
+"""
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/status") or "asan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="needs Linux's process status, and an address space the sanitizer does not reserve")
+def test_a_failed_allocation_names_the_call():
+    # In a child whose address space is capped, so that the allocation fails.
+    out = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY], capture_output=True, text=True, timeout=120)
+    assert out.stdout == "out of memory in linearize_arc()\n", out.stderr
 
 
 # ---- polygon operations at coordinates the engine accepts ------------------------

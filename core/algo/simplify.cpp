@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/interrupt.h"
 #include "core/path/command.h"
 #include "core/tolerance.h"
 
@@ -35,6 +36,7 @@ void mark_kept(std::vector<Span>& stack, std::vector<uint8_t>& keep, double tole
         const auto [s, e] = stack.back();
         stack.pop_back();
         if (e - s <= 1) continue;
+        count_steps(e - s);  // the scan below
         const Point a = at(s);
         const Point b = at(e);
         const double chx = b.x - a.x;

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "core/interrupt.h"
 #include "core/types.h"
 
 namespace vardel {
@@ -54,6 +55,7 @@ bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn) {
         for (size_t s = 0; s < in.size(); ++s) {
             const Box& p = boxes[in[s]];
             for (size_t t = s + 1; t < in.size() && !(boxes[in[t]].min.x > p.max.x); ++t) {
+                count_steps();
                 const Box& q = boxes[in[t]];
                 // A pair shares every band from its higher bottom edge up;
                 // it is taken in the band of that edge only.

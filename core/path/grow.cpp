@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/interrupt.h"
 #include "core/path/command.h"
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
@@ -70,9 +71,11 @@ std::optional<size_t> parent_of(const std::vector<GrowContour>& all, size_t k) {
     std::optional<size_t> best;
     for (size_t s = 0; s < all.size(); ++s) {
         const GrowContour& o = all[s];
+        count_steps();
         if (s == k || !bounds_contain(o.bounds, c.bounds) || !(o.area > c.area)) continue;
         if (best && !(o.area < all[*best].area)) continue;  // could not win
         if (find_any_intersection(c.contour.data, o.contour.data, false, false)) continue;
+        count_steps(o.vertices.size());
         if (!point_in_polygon(c.vertices[0].x, c.vertices[0].y, o.vertices)) continue;
         best = s;
     }

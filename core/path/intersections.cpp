@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/interrupt.h"
 #include "core/path/box_pairs.h"
 #include "core/path/command.h"
 #include "core/shape/line.h"
@@ -77,6 +78,7 @@ bool pair_hits(const RowSegments& p, const RowSegments& q, const CrossingRule& r
                     return;
                 }
             }
+            count_steps(batch.size());
         });
         batch.clear();
     };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/interrupt.h"
 #include "core/path/analysis.h"
 #include "core/path/command.h"
 #include "core/path/contours.h"
@@ -37,10 +38,12 @@ ContourProbe make_probe(Polygon&& vertices, const CommandRows& rows) {
 }
 
 // Inclusive bounds first (a comparison with NaN counts as inside), then the
-// library's containment rule.
+// library's containment rule, a step per vertex.
 bool probe_inside(Point p, const ContourProbe& other) {
+    count_steps();
     const Rect& b = other.bounds;
     if (p.x < b.min_x || p.x > b.max_x || p.y < b.min_y || p.y > b.max_y) return false;
+    count_steps(other.vertices.size());
     return point_in_polygon(p.x, p.y, other.vertices);
 }
 
@@ -133,6 +136,7 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
         for (size_t j = 0; j < n; ++j) {
             if (j == i || valid[j].vertices.empty()) continue;
             const Point p = valid[j].vertices.front();
+            count_steps(outline.size());
             if (point_in_polygon(p.x, p.y, outline)) {
                 neighbours[i].push_back(j);
                 neighbours[j].push_back(i);

@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "core/interrupt.h"
 #include "core/shape/sweep.h"
 #include "core/types.h"
 
@@ -55,7 +56,8 @@ ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution)
 
 // Calls fn(const Segment3D&) for each planned piece in order. Piece k ends at
 // t = k / count along the sweep, the radius and the z rise; each joint is
-// computed once and shared by the two pieces meeting there.
+// computed once and shared by the two pieces meeting there. Every piece is a
+// step of work (core/interrupt.h). p.count is below UINT64_MAX.
 template <class F>
 void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn) {
     if (p.straight) {
@@ -66,7 +68,7 @@ void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn) {
     double px = p.start.x;
     double py = p.start.y;
     double pz = p.start.z;
-    for (uint64_t k = 1; k <= p.count; ++k) {
+    for_each_step(1, p.count + 1, [&](uint64_t k) {
         const double t = static_cast<double>(k) / count;
         const double angle = p.a0 + p.sweep * t;
         const double radius = p.r0 + (p.r1 - p.r0) * t;
@@ -77,7 +79,7 @@ void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn) {
         px = x;
         py = y;
         pz = z;
-    }
+    });
 }
 
 // The pieces of linearize_arc_row, one at a time and with no cap, for

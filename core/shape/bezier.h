@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/interrupt.h"
 #include "core/types.h"
 
 namespace vardel {
@@ -49,18 +50,19 @@ inline Point3D cubic_at_3d(const Point3D& p0, const Point3D& p1, const Point3D& 
 
 // The fixed-step sampling itself: calls fn(i, piece) where piece i runs from
 // the curve at t = i / n to the curve at t = (i + 1) / n. Each joint is
-// evaluated once and shared by the two pieces meeting there.
+// evaluated once and shared by the two pieces meeting there. Every piece is
+// a step of work (core/interrupt.h).
 template <class F>
 void for_each_bezier_piece(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3,
                            uint64_t n, F&& fn) {
     if (n == 0) return;
     const double count = static_cast<double>(n);
     Point3D a = cubic_at_3d(p0, p1, p2, p3, 0.0);
-    for (uint64_t i = 0; i < n; ++i) {
+    for_each_step(0, n, [&](uint64_t i) {
         const Point3D b = cubic_at_3d(p0, p1, p2, p3, static_cast<double>(i + 1) / count);
         fn(i, Segment3D{a.x, a.y, a.z, b.x, b.y, b.z});
         a = b;
-    }
+    });
 }
 
 // How one Bezier row is sampled: its 3-D curve (controls at one and two

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "core/interrupt.h"
+
 namespace vardel {
 
 bool hull_point_less(const Point& a, const Point& b) {
@@ -76,6 +78,7 @@ std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) 
         most = std::max(most, key);
         for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][digit(key, 0, 32, pass)];
     }
+    count_steps(n);  // each read and pass of many points is a batch of steps
     if (least == most) {
         if constexpr (Key == x_key) {
             sort_one_x(points, spare);
@@ -109,6 +112,7 @@ std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) 
             sum += count;
         }
         for (size_t j = 0; j < n; ++j) to[slot[digit(Key(from[j]), least, low, pass)]++] = from[j];
+        count_steps(n);
         std::swap(from, to);
     }
     const std::span<Point> sorted(from, n);

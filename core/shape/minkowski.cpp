@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
+#include <string>
 #include <utility>
 
 #include "core/error.h"
+#include "core/interrupt.h"
 #include "core/numeric.h"
 #include "core/shape/polygon.h"
 #include "core/tolerance.h"
@@ -103,30 +104,35 @@ Polygon all_sums(const Polygon& a, const Polygon& b) {
     out.reserve(a.size() * b.size());
     for (const Point& pa : a) {
         for (const Point& pb : b) out.push_back({pb.x + pa.x, pb.y + pa.y});
+        count_steps(b.size());
     }
     return out;
+}
+
+// Refuses n x m pairs of per_pair points each when they come to more than
+// kMaxPairwisePoints, before any is formed. n is at least 1.
+void refuse_beyond_pairwise_cap(const char* what, size_t n, size_t m, uint64_t per_pair, const char* pairs) {
+    if (m <= kMaxPairwisePoints / per_pair / n) return;
+    const double count = static_cast<double>(n) * static_cast<double>(m) * static_cast<double>(per_pair);
+    throw TooLarge(std::string(what) + " needs " + format_count(count) + " points (" + std::to_string(n) + " x " +
+                   std::to_string(m) + " " + pairs + "); the limit is " + std::to_string(kMaxPairwisePoints));
 }
 
 }  // namespace
 
 IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const IntPolygon& poly_b) {
     if (poly_a.empty() || poly_b.empty()) return {};
-    const size_t n = poly_a.size();
-    const size_t m = poly_b.size();
-    if (m > Polygon().max_size() / n) {
-        throw TooLarge("minkowski sum needs " + std::to_string(n) + " x " + std::to_string(m) +
-                       " sums; the limit is " + std::to_string(Polygon().max_size()));
-    }
 
     // Only sums of hull vertices of the two inputs can be vertices of the
     // result, and where the turn tests are exact the merge finds them all.
     // Where they round, which points the hull sees can change its result
     // (a cluster of sums a few units of rounding apart can pass for a vertex),
     // so it gets every sum.
+    const bool exact = sum_turns_are_exact(poly_a, poly_b);
+    if (!exact) refuse_beyond_pairwise_cap("minkowski sum", poly_a.size(), poly_b.size(), 1, "sums");
     const Polygon a = as_points(poly_a), b = as_points(poly_b);
-    Polygon sums = sum_turns_are_exact(poly_a, poly_b)
-                             ? merged_vertex_sums(get_polygon_convex_hull(a), get_polygon_convex_hull(b))
-                             : all_sums(a, b);
+    Polygon sums = exact ? merged_vertex_sums(get_polygon_convex_hull(a), get_polygon_convex_hull(b))
+                         : all_sums(a, b);
 
     const Polygon hull = get_polygon_convex_hull(std::move(sums));
     if (hull.size() <= 2) return {};
@@ -191,10 +197,7 @@ IntPolygonList convolve_point_sequences(const IntPolygon& seq_a, const IntPolygo
     const size_t n = seq_a.size();
     const size_t m = seq_b.size();
     if (n < 2 || m < 2) return {};
-    if (m > IntPolygonList().max_size() / n) {
-        throw TooLarge("convolution needs " + std::to_string(n) + " x " + std::to_string(m) +
-                       " segment pairs; the limit is " + std::to_string(IntPolygonList().max_size()));
-    }
+    refuse_beyond_pairwise_cap("convolution", n, m, 4, "quadrilaterals");
 
     IntPolygonList out;
     out.reserve(n * m);
@@ -205,6 +208,7 @@ IntPolygonList convolve_point_sequences(const IntPolygon& seq_a, const IntPolygo
             const IntPoint b_prev = seq_b[j == 0 ? m - 1 : j - 1];
             out.push_back(convolve_two_segments(a_prev, a_cur, b_prev, seq_b[j]));
         }
+        count_steps(m);
     }
     return out;
 }

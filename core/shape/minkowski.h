@@ -1,7 +1,8 @@
 // Nesting aids: the convex Minkowski sum of integer polygons, the no-fit and
 // inner-fit polygons built on it, and the edge convolutions from which a
 // caller assembles the Minkowski sum of non-convex shapes by union.
-// All are pure functions of their inputs and never fail.
+// All are pure functions of their inputs; only a count of pairwise points
+// beyond the cap is refused.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,17 @@
 
 namespace vardel {
 
+// Largest number of points the pairwise routines form: the n * m sums of the
+// convex sum where it forms them all, the 4 * n * m corners of a
+// convolution. The same 2^24 as the linearizers' piece caps; a count beyond
+// it is refused with TooLarge before anything is built.
+inline constexpr uint64_t kMaxPairwisePoints = uint64_t{1} << 24;
+
 // Convex hull of every pairwise sum a + b (summed in float64): zero or one
 // polygon, empty when the sums span no area. Where the hull's turn tests on
 // the sums are exact, only the sums along the merge of the two hulls' edges
-// are formed: O((n + m) log(n + m)) instead of O(n m log(n m)).
+// are formed: O((n + m) log(n + m)) instead of O(n m log(n m)); elsewhere
+// all n * m are, up to kMaxPairwisePoints.
 IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const IntPolygon& poly_b);
 
 // Locus of the tool's first vertex as the tool slides around the subject,
@@ -28,7 +36,8 @@ PolygonList get_inner_fit_polygon(const Polygon& outer, const Polygon& inner);
 IntPolygon convolve_two_segments(IntPoint a1, IntPoint a2, IntPoint b1, IntPoint b2);
 
 // One quadrilateral per pair of closed-ring edges, seq_a's edge index varying
-// slowest; empty when either sequence has fewer than 2 points.
+// slowest; empty when either sequence has fewer than 2 points. At most
+// kMaxPairwisePoints / 4 quadrilaterals.
 IntPolygonList convolve_point_sequences(const IntPolygon& seq_a, const IntPolygon& seq_b);
 
 // Scale that keeps every coordinate of the polygons within a tenth of max_int:

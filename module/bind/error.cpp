@@ -33,12 +33,34 @@ void raise_type_check(PyObject* obj, const char* target) {
     raise_type_error(message);
 }
 
-void set_error_from_current_exception() noexcept {
+namespace {
+
+// "out of memory in <call>", and the library's reason where it gives one.
+// Should even the message find no memory, the bare MemoryError is set.
+void set_out_of_memory(std::string_view call, const char* reason) noexcept {
+    try {
+        std::string message = "out of memory";
+        if (!call.empty()) message.append(" in ").append(call);
+        if (reason) message.append(": ").append(reason);
+        PyErr_SetString(PyExc_MemoryError, message.c_str());
+    } catch (...) {
+        PyErr_NoMemory();
+    }
+}
+
+}  // namespace
+
+void set_error_from_current_exception(std::string_view call) noexcept {
     try {
         throw;
     } catch (const PyErrorSet&) {
         if (!PyErr_Occurred())
             set_internal_error("a failure was reported without a Python error", std::source_location::current());
+    } catch (const vardel::Interrupted&) {
+        // The signal handler's exception (KeyboardInterrupt, or whatever it
+        // raised) is pending as the check left it.
+        if (!PyErr_Occurred())
+            set_internal_error("an interrupt was reported without a Python error", std::source_location::current());
     } catch (const vardel::InternalError& e) {
         set_internal_error(e.what(), e.where());
     } catch (const vardel::ValueError& e) {
@@ -46,9 +68,9 @@ void set_error_from_current_exception() noexcept {
     } catch (const vardel::TooLarge& e) {
         PyErr_SetString(PyExc_MemoryError, e.what());
     } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::length_error&) {
-        PyErr_NoMemory();
+        set_out_of_memory(call, nullptr);
+    } catch (const std::length_error& e) {
+        set_out_of_memory(call, e.what());
     } catch (const std::exception& e) {
         set_internal_error(e.what(), std::source_location::current());
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <source_location>
 #include <string>
+#include <string_view>
 
 #include "module/bind/python.h"
 
@@ -40,8 +41,10 @@ void set_internal_error(const std::string& message, const std::source_location& 
                                        std::source_location where = std::source_location::current());
 
 // Maps the exception being handled (inside a catch block) to a Python error.
-// The one place where C++ failures become Python exceptions.
-void set_error_from_current_exception() noexcept;
+// The one place where C++ failures become Python exceptions. `call` names
+// the callable that failed ("get_no_fit_polygon()"), for the message of a
+// failed allocation.
+void set_error_from_current_exception(std::string_view call = {}) noexcept;
 
 // Drops the error set by a failed attempt before another form is tried. An
 // error that is not an ordinary Exception (KeyboardInterrupt, SystemExit,

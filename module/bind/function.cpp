@@ -75,7 +75,7 @@ PyObject* invoke_tuple(const Signature& sig, Body body, PyObject* self, PyObject
         }
         return invoke(sig, body, self, vec.data(), npos, kwnames.get());
     } catch (...) {
-        set_error_from_current_exception();
+        set_error_from_current_exception(sig.display);
         return nullptr;
     }
 }

@@ -31,7 +31,7 @@ inline PyObject* run_body(const Signature& sig, F body, PyObject* self, PyObject
         if (!result) raise_no_result(sig);
         return result.release();
     } catch (...) {
-        set_error_from_current_exception();
+        set_error_from_current_exception(sig.display);
         return nullptr;
     }
 }

@@ -38,33 +38,34 @@ void geometry_dealloc(PyObject* self) {
     Py_DECREF(type);
 }
 
-// Runs a slot body, mapping every failure to a Python error.
+// Runs a slot body, mapping every failure to a Python error; `slot` names
+// it in the message of a failed allocation.
 template <class R, class F>
-R guarded(R failure, F&& body) noexcept {
+R guarded(const char* slot, R failure, F&& body) noexcept {
     try {
         return body();
     } catch (...) {
-        set_error_from_current_exception();
+        set_error_from_current_exception(slot);
         return failure;
     }
 }
 
 Py_ssize_t geometry_len(PyObject* self) {
-    return guarded<Py_ssize_t>(-1, [&] {
+    return guarded<Py_ssize_t>("Geometry.__len__()", -1, [&] {
         WriteBorrow b(geometry_object(self));
         return static_cast<Py_ssize_t>(b.synced().data.size());
     });
 }
 
 Py_hash_t geometry_hash_slot(PyObject* self) {
-    return guarded<Py_hash_t>(-1, [&] {
+    return guarded<Py_hash_t>("Geometry.__hash__()", -1, [&] {
         ReadBorrow b(geometry_object(self));
         return static_cast<Py_hash_t>(geometry_hash(b.record()));
     });
 }
 
 PyObject* geometry_repr(PyObject* self) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return guarded<PyObject*>("Geometry.__repr__()", nullptr, [&] {
         WriteBorrow b(geometry_object(self));
         const Geometry& g = b.synced();
         std::string text = "<Geometry commands=" + std::to_string(g.data.size()) +
@@ -74,7 +75,7 @@ PyObject* geometry_repr(PyObject* self) {
 }
 
 PyObject* geometry_richcompare(PyObject* self, PyObject* other, int op) {
-    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+    return guarded<PyObject*>("Geometry.__eq__()", nullptr, [&]() -> PyObject* {
         if (op == Py_EQ) {
             if (!is_geometry(other)) Py_RETURN_NOTIMPLEMENTED;
             GeometryObject* a = geometry_object(self);
@@ -107,7 +108,7 @@ int no_deleter() {
 }
 
 PyObject* get_data(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return guarded<PyObject*>("Geometry.data", nullptr, [&] {
         WriteBorrow b(geometry_object(self));
         const Geometry& g = b.synced();
         if (g.data.empty()) return py_none().release();
@@ -133,7 +134,7 @@ auto value_arg(PyObject* value, F&& conv) {
 // before any row is touched, so a rejected array leaves the object as it was.
 int set_data(PyObject* self, PyObject* value, void*) {
     if (!value) return no_deleter();
-    return guarded<int>(-1, [&] {
+    return guarded<int>("Geometry.data", -1, [&] {
         CommandRows rows;
         if (value != Py_None) append_array_rows(value_arg(value, to_row_array), rows);
         WriteBorrow b(geometry_object(self));
@@ -143,14 +144,14 @@ int set_data(PyObject* self, PyObject* value, void*) {
 }
 
 PyObject* get_pending_data(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return guarded<PyObject*>("Geometry.pending_data", nullptr, [&] {
         ReadBorrow b(geometry_object(self));
         return commands_to_rows(b.record().pending_data).release();
     });
 }
 
 PyObject* get_last_move_to(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return guarded<PyObject*>("Geometry.last_move_to", nullptr, [&] {
         ReadBorrow b(geometry_object(self));
         return py_point3(b.record().last_move_to).release();
     });
@@ -158,7 +159,7 @@ PyObject* get_last_move_to(PyObject* self, void*) {
 
 int set_last_move_to(PyObject* self, PyObject* value, void*) {
     if (!value) return no_deleter();
-    return guarded<int>(-1, [&] {
+    return guarded<int>("Geometry.last_move_to", -1, [&] {
         const Point3D p = value_arg(value, to_point3_tuple);
         WriteBorrow b(geometry_object(self));
         b.record().last_move_to = p;
@@ -167,7 +168,7 @@ int set_last_move_to(PyObject* self, PyObject* value, void*) {
 }
 
 PyObject* get_uniform_scalable(PyObject* self, void*) {
-    return guarded<PyObject*>(nullptr, [&] {
+    return guarded<PyObject*>("Geometry.uniform_scalable", nullptr, [&] {
         ReadBorrow b(geometry_object(self));
         return py_bool(b.record().uniform_scalable).release();
     });
@@ -175,7 +176,7 @@ PyObject* get_uniform_scalable(PyObject* self, void*) {
 
 int set_uniform_scalable(PyObject* self, PyObject* value, void*) {
     if (!value) return no_deleter();
-    return guarded<int>(-1, [&] {
+    return guarded<int>("Geometry.uniform_scalable", -1, [&] {
         const bool flag = value_arg(value, to_bool);
         WriteBorrow b(geometry_object(self));
         b.record().uniform_scalable = flag;
