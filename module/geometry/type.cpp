@@ -144,7 +144,7 @@ int set_data(PyObject* self, PyObject* value, void*) {
 }
 
 PyObject* get_pending_data(PyObject* self, void*) {
-    return guarded<PyObject*>("Geometry.pending_data", nullptr, [&] {
+    return guarded<PyObject*>("Geometry._pending_data", nullptr, [&] {
         ReadBorrow b(geometry_object(self));
         return commands_to_rows(b.record().pending_data).release();
     });
