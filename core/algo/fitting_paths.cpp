@@ -3,8 +3,8 @@
 #include "core/algo/fitting.h"
 #include "core/algo/fitting_tolerance.h"
 #include "core/algo/simplify.h"
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 

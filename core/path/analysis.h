@@ -1,7 +1,6 @@
 // Measures of command arrays: areas, subpath vertex lists and winding
 // orders, the length of one command, a command cut at a parameter, the point,
-// tangent and outward normal at a parameter, closedness of bare rows and the
-// angle at a vertex.
+// tangent and outward normal at a parameter and closedness of bare rows.
 //
 // Curves are flattened at the measuring resolution (core/path/pieces.h).
 // Routines that decode rows throw the internal error "invalid command" at a
@@ -13,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/geometry.h"
 #include "core/types.h"
 
@@ -32,10 +31,6 @@ ArcFrame arc_frame(Point3D start, Point3D end, Point offset);
 // cross products of consecutive vertices, with no extra closing term. Any
 // other list gives 0.0. Positive is counter-clockwise.
 double closed_list_signed_area(std::span<const Point> vertices);
-
-// The angle at p1 between p0 and p2, in [0, pi]; pi when either arm is
-// (nearly) zero long.
-double get_angle_at_vertex(Point p0, Point p1, Point p2);
 
 // The subpath that starts at row s: the end of row s, then the end points of
 // the rows up to the next Move, curves flattened (each curve starting from

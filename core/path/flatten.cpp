@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "core/algo/simplify.h"
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/shape/sweep.h"

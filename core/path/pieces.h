@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/tolerance.h"

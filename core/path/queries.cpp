@@ -6,7 +6,7 @@
 
 #include "core/error.h"
 #include "core/path/analysis.h"
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/shape/line.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "core/path/queries.h"
 #include "core/shape/arc.h"
 #include "core/tolerance.h"

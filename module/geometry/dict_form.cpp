@@ -9,9 +9,9 @@
 // converted, and nothing is recursed into, so the work stays within the
 // size of the input. Errors of a failed read are dropped, but an interrupt
 // or another error that is not an ordinary Exception passes through.
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/geometry.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"
