@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
+#include "core/shape/tolerance_step.h"
 
 namespace vardel {
 namespace {
@@ -42,13 +43,8 @@ void flush_line_run(bool fit_arcs, double tolerance, Polygon3D& run, CommandRows
 // linearizers' piece caps apply.
 void append_curve_pieces(const CommandRow& row, Point3D start, double tolerance, bool arc, Polygon3D& run) {
     const double step = 0.25 * tolerance;
-    std::vector<Segment3D> pieces;
-    try {
-        pieces = arc ? linearize_arc_row(row, start, step) : linearize_bezier_row(row, start, step);
-    } catch (const ValueError&) {
-        // A positive tolerance so small that its quarter is zero.
-        throw ValueError("tolerance must be positive");
-    }
+    const std::vector<Segment3D> pieces = cut_at_tolerance_step(
+        [&] { return arc ? linearize_arc_row(row, start, step) : linearize_bezier_row(row, start, step); });
     for (const Segment3D& s : pieces) run.push_back(Point3D{s.x1, s.y1, s.z1});
 }
 

@@ -89,12 +89,6 @@ ArcFrame arc_frame(Point3D start, Point3D end, Point offset) {
     return f;
 }
 
-double closed_list_signed_area(std::span<const Point> vertices) {
-    ClosedListArea area;
-    for (const Point& p : vertices) area.add(p);
-    return area.value();
-}
-
 Polygon get_subpath_vertices(const CommandRows& rows, uint64_t s) {
     Polygon vertices;
     walk_subpath_vertices<false>(rows, s, [&](Point p) { vertices.push_back(p); });

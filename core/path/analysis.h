@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "core/command.h"
@@ -26,18 +25,16 @@ struct ArcFrame {
 };
 ArcFrame arc_frame(Point3D start, Point3D end, Point offset);
 
-// Signed area of a vertex list that returns to its start (first and last
-// vertex within 1e-9 in x and y, at least 3 vertices): half the sum of the
-// cross products of consecutive vertices, with no extra closing term. Any
-// other list gives 0.0. Positive is counter-clockwise.
-double closed_list_signed_area(std::span<const Point> vertices);
-
 // The subpath that starts at row s: the end of row s, then the end points of
 // the rows up to the next Move, curves flattened (each curve starting from
 // the last vertex). Empty when s is beyond the rows.
 Polygon get_subpath_vertices(const CommandRows& rows, uint64_t s);
 
-// Closed-list signed area of the subpath vertices; computed without storing them.
+// Signed area of the subpath vertices, computed without storing them, when
+// they return to their start (first and last vertex within 1e-9 in x and y,
+// at least 3 vertices): half the sum of the cross products of consecutive
+// vertices, with no extra closing term. Any other list gives 0.0. Positive
+// is counter-clockwise.
 double get_subpath_area(const CommandRows& rows, uint64_t s);
 
 // "ccw", "cw", or "unknown" for an area below 1e-9 (an open subpath).

@@ -89,21 +89,6 @@ Rect get_bounding_rect(const CommandRows& rows) {
     return r;
 }
 
-AxisBounds bezier_axis_bounds(std::span<const double> p0, std::span<const double> c1, std::span<const double> c2,
-                              std::span<const double> p3) {
-    AxisBounds out;
-    const size_t n = std::min(p0.size(), p3.size());
-    out.minima.resize(n);
-    out.maxima.resize(n);
-    for (size_t k = 0; k < p0.size(); ++k) {
-        if (k >= c1.size()) throw_index_out_of_bounds(c1.size(), k);
-        if (k >= c2.size()) throw_index_out_of_bounds(c2.size(), k);
-        if (k >= p3.size()) throw_index_out_of_bounds(p3.size(), k);
-        axis_extent(p0[k], c1[k], c2[k], p3[k], out.minima[k], out.maxima[k]);
-    }
-    return out;
-}
-
 double get_total_distance(const CommandRows& rows) {
     double total = 0.0;
     Point3D start{};

@@ -110,8 +110,6 @@ bool is_exact_array(PyObject* obj) {
     return Py_TYPE(obj) == api.array_type;
 }
 
-int ndim(PyObject* array) { return fields(array)->nd; }
-
 bool view_float64_2d(PyObject* obj, View2D& view) {
     if (!is_array(obj)) return false;
     const ArrayFields* a = fields(obj);
