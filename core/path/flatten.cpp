@@ -100,7 +100,7 @@ bool append_bezier_pieces(Point3D start, Point3D end, Point offset, bool clockwi
             c2x = p1x - k * -vy;
             c2y = p1y - k * vx;
         }
-        out.push_back(CommandRow{4.0, p1x, p1y, z, c1x, c1y, c2x, c2y});
+        out.push_back(CommandRow{CMD_TYPE_BEZIER, p1x, p1y, z, c1x, c1y, c2x, c2y});
         p0x = p1x;
         p0y = p1y;
     }
