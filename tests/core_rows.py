@@ -9,7 +9,7 @@ import pytest
 
 from core_build import build, env
 
-SOURCES = ("tests/core/rows_tool.cpp", "core/path/flatten.cpp", "core/path/command.cpp",
+SOURCES = ("tests/core/rows_tool.cpp", "core/path/flatten.cpp", "core/command.cpp",
            "core/algo/simplify.cpp", "core/shape/arc.cpp", "core/shape/bezier.cpp",
            "core/shape/circle.cpp", "core/shape/line.cpp", "core/shape/polygon.cpp",
            "core/shape/hull_order.cpp")

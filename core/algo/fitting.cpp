@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/algo/fitting_tolerance.h"
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -43,7 +43,7 @@ std::optional<CommandRow> arc_over(std::span<const Point3D> span, Point found, d
         const Point3D& q = span[i + 1];
         turning += (p.x - c.x) * (q.y - c.y) - (p.y - c.y) * (q.x - c.x);
     }
-    return CommandRow{3.0, pe.x, pe.y, pe.z, c.x - ps.x, c.y - ps.y, turning < 0.0 ? 1.0 : 0.0, 0.0};
+    return CommandRow{CMD_TYPE_ARC, pe.x, pe.y, pe.z, c.x - ps.x, c.y - ps.y, turning < 0.0 ? 1.0 : 0.0, 0.0};
 }
 
 // One span's fit, when it needs no split: a Line, or an Arc unless k is a corner.
@@ -72,7 +72,7 @@ CommandRow create_line_cmd(Point3D end) { return line_row(end); }
 
 CommandRow create_arc_cmd(Point3D end, Point center, Point start) {
     const bool clockwise = (start.x - center.x) * (end.y - center.y) < (start.y - center.y) * (end.x - center.x);
-    return CommandRow{3.0, end.x, end.y, end.z, center.x - start.x, center.y - start.y, clockwise ? 1.0 : 0.0, 0.0};
+    return CommandRow{CMD_TYPE_ARC, end.x, end.y, end.z, center.x - start.x, center.y - start.y, clockwise ? 1.0 : 0.0, 0.0};
 }
 
 CommandRows fit_points_recursive(std::span<const Point3D> points, double tolerance, uint64_t s, uint64_t e) {

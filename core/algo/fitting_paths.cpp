@@ -3,10 +3,11 @@
 #include "core/algo/fitting.h"
 #include "core/algo/fitting_tolerance.h"
 #include "core/algo/simplify.h"
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
+#include "core/shape/tolerance_step.h"
 
 namespace vardel {
 namespace {
@@ -42,21 +43,16 @@ void flush_line_run(bool fit_arcs, double tolerance, Polygon3D& run, CommandRows
 // linearizers' piece caps apply.
 void append_curve_pieces(const CommandRow& row, Point3D start, double tolerance, bool arc, Polygon3D& run) {
     const double step = 0.25 * tolerance;
-    std::vector<Segment3D> pieces;
-    try {
-        pieces = arc ? linearize_arc_row(row, start, step) : linearize_bezier_row(row, start, step);
-    } catch (const ValueError&) {
-        // A positive tolerance so small that its quarter is zero.
-        throw ValueError("tolerance must be positive");
-    }
+    const std::vector<Segment3D> pieces = cut_at_tolerance_step(
+        [&] { return arc ? linearize_arc_row(row, start, step) : linearize_bezier_row(row, start, step); });
     for (const Segment3D& s : pieces) run.push_back(Point3D{s.x1, s.y1, s.z1});
 }
 
-// The row's type code, as every row walker reads it; the internal error
+// The row's type, as every row walker reads it; the internal error
 // "invalid command" for a code that is not 1 to 4.
-int32_t walked_type(const CommandRow& row) {
-    const int32_t type = command_type_code(row);
-    if (type < 1 || type > 4) throw_invalid_command(row);
+CommandType walked_type(const CommandRow& row) {
+    const CommandType type = command_type(row);
+    if (!is_known(type)) throw_invalid_command(row);
     return type;
 }
 
@@ -69,21 +65,22 @@ CommandRows fit_curves(const CommandRows& rows, double tolerance, bool preserve_
     Polygon3D run;
     Point3D current{};
     for (const CommandRow& row : rows) {
-        const int32_t type = walked_type(row);
-        if (type == 1) {
+        const CommandType type = walked_type(row);
+        if (type == CommandType::Move) {
             flush_fit_run(tolerance, run, out);
             out.push_back(row);
         } else {
             if (run.empty()) run.push_back(current);
-            const bool preserved = (type == 3 && preserve_arcs) || (type == 4 && preserve_beziers);
-            if (type == 2) {
+            const bool preserved =
+                (type == CommandType::Arc && preserve_arcs) || (type == CommandType::Bezier && preserve_beziers);
+            if (type == CommandType::Line) {
                 run.push_back(row_end(row));
             } else if (preserved) {
                 flush_fit_run(tolerance, run, out);
                 out.push_back(row);
                 run.push_back(row_end(row));
             } else {
-                append_curve_pieces(row, current, tolerance, type == 3, run);
+                append_curve_pieces(row, current, tolerance, type == CommandType::Arc, run);
             }
         }
         current = row_end(row);
@@ -101,8 +98,8 @@ CommandRows optimize_path(const CommandRows& rows, double tolerance, bool fit_ar
     Polygon3D run;
     Point3D current{};
     for (const CommandRow& row : rows) {
-        const int32_t type = walked_type(row);
-        if (type == 2) {
+        const CommandType type = walked_type(row);
+        if (type == CommandType::Line) {
             if (run.empty()) run.push_back(current);
             run.push_back(row_end(row));
         } else {

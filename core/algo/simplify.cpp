@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/interrupt.h"
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/tolerance.h"
 
 namespace vardel {

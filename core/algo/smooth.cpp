@@ -7,7 +7,7 @@
 
 #include "core/error.h"
 #include "core/numeric.h"
-#include "core/path/analysis.h"
+#include "core/shape/line.h"
 #include "core/tolerance.h"
 
 namespace vardel {

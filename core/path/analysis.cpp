@@ -3,8 +3,8 @@
 #include <cmath>
 #include <variant>
 
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "core/path/pieces.h"
 #include "core/shape/bezier.h"
 #include "core/shape/sweep.h"
@@ -87,26 +87,6 @@ ArcFrame arc_frame(Point3D start, Point3D end, Point offset) {
     f.a0 = std::atan2(start.y - f.cy, start.x - f.cx);
     f.a1 = std::atan2(end.y - f.cy, end.x - f.cx);
     return f;
-}
-
-double closed_list_signed_area(std::span<const Point> vertices) {
-    ClosedListArea area;
-    for (const Point& p : vertices) area.add(p);
-    return area.value();
-}
-
-double get_angle_at_vertex(Point p0, Point p1, Point p2) {
-    const double ux = p0.x - p1.x, uy = p0.y - p1.y;
-    const double vx = p2.x - p1.x, vy = p2.y - p1.y;
-    const double a = std::hypot(ux, uy);
-    const double b = std::hypot(vx, vy);
-    if (a * b < kZero) return kPi;
-    double cos = (ux * vx + uy * vy) / (a * b);
-    // Rounding takes the cosine of (anti-)parallel arms a hair past +-1,
-    // where acos has no value; NaN passes through.
-    if (cos > 1.0) cos = 1.0;
-    else if (cos < -1.0) cos = -1.0;
-    return std::acos(cos);
 }
 
 Polygon get_subpath_vertices(const CommandRows& rows, uint64_t s) {

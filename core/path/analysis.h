@@ -1,7 +1,6 @@
 // Measures of command arrays: areas, subpath vertex lists and winding
 // orders, the length of one command, a command cut at a parameter, the point,
-// tangent and outward normal at a parameter, closedness of bare rows and the
-// angle at a vertex.
+// tangent and outward normal at a parameter and closedness of bare rows.
 //
 // Curves are flattened at the measuring resolution (core/path/pieces.h).
 // Routines that decode rows throw the internal error "invalid command" at a
@@ -10,10 +9,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/geometry.h"
 #include "core/types.h"
 
@@ -27,22 +25,16 @@ struct ArcFrame {
 };
 ArcFrame arc_frame(Point3D start, Point3D end, Point offset);
 
-// Signed area of a vertex list that returns to its start (first and last
-// vertex within 1e-9 in x and y, at least 3 vertices): half the sum of the
-// cross products of consecutive vertices, with no extra closing term. Any
-// other list gives 0.0. Positive is counter-clockwise.
-double closed_list_signed_area(std::span<const Point> vertices);
-
-// The angle at p1 between p0 and p2, in [0, pi]; pi when either arm is
-// (nearly) zero long.
-double get_angle_at_vertex(Point p0, Point p1, Point p2);
-
 // The subpath that starts at row s: the end of row s, then the end points of
 // the rows up to the next Move, curves flattened (each curve starting from
 // the last vertex). Empty when s is beyond the rows.
 Polygon get_subpath_vertices(const CommandRows& rows, uint64_t s);
 
-// Closed-list signed area of the subpath vertices; computed without storing them.
+// Signed area of the subpath vertices, computed without storing them, when
+// they return to their start (first and last vertex within 1e-9 in x and y,
+// at least 3 vertices): half the sum of the cross products of consecutive
+// vertices, with no extra closing term. Any other list gives 0.0. Positive
+// is counter-clockwise.
 double get_subpath_area(const CommandRows& rows, uint64_t s);
 
 // "ccw", "cw", or "unknown" for an area below 1e-9 (an open subpath).

@@ -4,7 +4,7 @@
 #include <map>
 #include <variant>
 
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/points.h"
 
 namespace vardel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "core/path/command.h"
+#include "core/command.h"
 
 namespace vardel {
 

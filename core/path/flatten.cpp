@@ -5,11 +5,12 @@
 #include <variant>
 
 #include "core/algo/simplify.h"
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/shape/sweep.h"
+#include "core/shape/tolerance_step.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -29,7 +30,7 @@ Overloaded(F...) -> Overloaded<F...>;
 template <class F>
 void for_each_piece_end(const CommandRow& row, Point3D start, double step, bool arc, F&& fn) {
     const auto emit = [&](const Segment3D& s) { fn(Point3D{s.x1, s.y1, s.z1}); };
-    try {
+    cut_at_tolerance_step([&] {
         if (arc) {
             const ArcRowPlan plan = plan_arc_row(row, start, step);
             if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, step, kMaxArcSegments);
@@ -40,9 +41,7 @@ void for_each_piece_end(const CommandRow& row, Point3D start, double step, bool 
             for_each_bezier_piece(plan.p0, plan.p1, plan.p2, plan.p3, plan.count,
                                   [&](uint64_t, const Segment3D& s) { emit(s); });
         }
-    } catch (const ValueError&) {
-        throw ValueError("tolerance must be positive");
-    }
+    });
 }
 
 
@@ -101,7 +100,7 @@ bool append_bezier_pieces(Point3D start, Point3D end, Point offset, bool clockwi
             c2x = p1x - k * -vy;
             c2y = p1y - k * vx;
         }
-        out.push_back(CommandRow{4.0, p1x, p1y, z, c1x, c1y, c2x, c2y});
+        out.push_back(CommandRow{CMD_TYPE_BEZIER, p1x, p1y, z, c1x, c1y, c2x, c2y});
         p0x = p1x;
         p0y = p1y;
     }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/command.h"
 #include "core/path/analysis.h"
-#include "core/path/command.h"
 #include "core/path/flatten.h"
 #include "core/path/siphash.h"
 

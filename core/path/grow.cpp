@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/interrupt.h"
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
 #include "core/path/nesting.h"

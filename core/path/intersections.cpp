@@ -5,7 +5,7 @@
 
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/shape/line.h"
 #include "core/tolerance.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/interrupt.h"
 #include "core/path/analysis.h"
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/contours.h"
 #include "core/path/queries.h"
 #include "core/shape/polygon.h"

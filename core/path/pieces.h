@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/tolerance.h"
@@ -18,10 +18,10 @@ namespace vardel {
 // results made of the pieces, so the linearizers' piece caps apply. Other
 // row types give no pieces.
 inline std::vector<Segment3D> measure_pieces(const CommandRow& row, Point3D start) {
-    switch (command_type_code(row)) {
-        case 3:
+    switch (command_type(row)) {
+        case CommandType::Arc:
             return linearize_arc_row(row, start, kMeasureResolution);
-        case 4:
+        case CommandType::Bezier:
             return linearize_bezier_row(row, start, kMeasureResolution);
         default:
             return {};
@@ -33,11 +33,11 @@ inline std::vector<Segment3D> measure_pieces(const CommandRow& row, Point3D star
 // pieces. Other row types give no pieces.
 template <class F>
 void for_each_measure_piece(const CommandRow& row, Point3D start, F&& fn) {
-    switch (command_type_code(row)) {
-        case 3:
+    switch (command_type(row)) {
+        case CommandType::Arc:
             for_each_arc_row_piece(row, start, kMeasureResolution, fn);
             return;
-        case 4:
+        case CommandType::Bezier:
             for_each_bezier_row_piece(row, start, kMeasureResolution, fn);
             return;
         default:

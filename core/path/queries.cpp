@@ -6,7 +6,7 @@
 
 #include "core/error.h"
 #include "core/path/analysis.h"
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/shape/line.h"
@@ -87,21 +87,6 @@ Rect get_bounding_rect(const CommandRows& rows) {
         start = end;
     }
     return r;
-}
-
-AxisBounds bezier_axis_bounds(std::span<const double> p0, std::span<const double> c1, std::span<const double> c2,
-                              std::span<const double> p3) {
-    AxisBounds out;
-    const size_t n = std::min(p0.size(), p3.size());
-    out.minima.resize(n);
-    out.maxima.resize(n);
-    for (size_t k = 0; k < p0.size(); ++k) {
-        if (k >= c1.size()) throw_index_out_of_bounds(c1.size(), k);
-        if (k >= c2.size()) throw_index_out_of_bounds(c2.size(), k);
-        if (k >= p3.size()) throw_index_out_of_bounds(p3.size(), k);
-        axis_extent(p0[k], c1[k], c2[k], p3[k], out.minima[k], out.maxima[k]);
-    }
-    return out;
 }
 
 double get_total_distance(const CommandRows& rows) {

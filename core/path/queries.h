@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
-#include <vector>
 
 #include "core/path/geometry.h"
 #include "core/types.h"
@@ -18,18 +16,6 @@ namespace vardel {
 // Bounds of the row end points (not the origin row 0 starts from), widened
 // by the exact bounds of every arc and Bezier. (0, 0, 0, 0) for no rows.
 Rect get_bounding_rect(const CommandRows& rows);
-
-struct AxisBounds {
-    std::vector<double> minima;
-    std::vector<double> maxima;
-};
-
-// Per element k, the range of one axis of the cubic (p0[k], c1[k], c2[k],
-// p3[k]): its ends widened by its values where the derivative vanishes
-// strictly inside (0, 1). Throws the internal index-out-of-bounds error when
-// a control or end list is shorter than p0.
-AxisBounds bezier_axis_bounds(std::span<const double> p0, std::span<const double> c1, std::span<const double> c2,
-                              std::span<const double> p3);
 
 // Sum of the row lengths: Moves count as travel, an arc whose end angle
 // equals its start angle adds (nearly) nothing, Beziers are flattened.

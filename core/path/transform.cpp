@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "core/path/queries.h"
 #include "core/shape/arc.h"
 #include "core/tolerance.h"
@@ -31,12 +31,12 @@ double flip_sign(double v) { return std::bit_cast<double>(std::bit_cast<uint64_t
 void flip_rows(Geometry& geometry, int axis) {
     for (CommandRow& row : geometry.data) {
         row[axis] = flip_sign(row[axis]);
-        switch (command_type_code(row)) {
-            case 3:
+        switch (command_type(row)) {
+            case CommandType::Arc:
                 row[axis + 3] = flip_sign(row[axis + 3]);
                 row[COL_CW] = row[COL_CW] == 0.0 ? 1.0 : 0.0;
                 break;
-            case 4:
+            case CommandType::Bezier:
                 row[axis + 3] = flip_sign(row[axis + 3]);
                 row[axis + 5] = flip_sign(row[axis + 5]);
                 break;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/command.h"
 #include "core/error.h"
 #include "core/shape/circle.h"
 #include "core/shape/line.h"
@@ -229,7 +230,7 @@ bool does_arc_intersect_rect(Point start, Point end, Point center, bool clockwis
     // when the end lies far off the start circle.
     const double r0 = std::hypot(start.x - center.x, start.y - center.y);
     const double r1 = std::hypot(end.x - center.x, end.y - center.y);
-    const CommandRow row{3.0, end.x, end.y, 0.0, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
+    const CommandRow row{CMD_TYPE_ARC, end.x, end.y, 0.0, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
     bool meets = false;
     for_each_arc_row_piece(row, Point3D{start.x, start.y, 0.0}, std::fmax(r0, r1) * 0.1,
                            [&](const Segment3D& s) {

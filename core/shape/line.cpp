@@ -173,4 +173,18 @@ bool is_point_on_line_segment(Point point, Point seg_p1, Point seg_p2) noexcept 
     return true;
 }
 
+double get_angle_at_vertex(Point p0, Point p1, Point p2) {
+    const double ux = p0.x - p1.x, uy = p0.y - p1.y;
+    const double vx = p2.x - p1.x, vy = p2.y - p1.y;
+    const double a = std::hypot(ux, uy);
+    const double b = std::hypot(vx, vy);
+    if (a * b < kZero) return kPi;
+    double cos = (ux * vx + uy * vy) / (a * b);
+    // Rounding takes the cosine of (anti-)parallel arms a hair past +-1,
+    // where acos has no value; NaN passes through.
+    if (cos > 1.0) cos = 1.0;
+    else if (cos < -1.0) cos = -1.0;
+    return std::acos(cos);
+}
+
 }  // namespace vardel

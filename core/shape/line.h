@@ -1,6 +1,6 @@
 // Straight-segment geometry in x and y: crossings of two segments, closest
-// points, segment against rect and circle, and the ordered crossing
-// parameters of a segment with a set of polygon rings.
+// points, segment against rect and circle, the ordered crossing parameters
+// of a segment with a set of polygon rings, and the angle at a vertex.
 #pragma once
 
 #include <optional>
@@ -63,5 +63,9 @@ double get_point_line_distance(Point point, Point line_p1, Point line_p2) noexce
 // True when the projection of point falls on the segment, ends included. No
 // distance test: a point far off the line but between the ends is "on" it.
 bool is_point_on_line_segment(Point point, Point seg_p1, Point seg_p2) noexcept;
+
+// The angle at p1 between p0 and p2, in [0, pi]; pi when either arm is
+// (nearly) zero long.
+double get_angle_at_vertex(Point p0, Point p1, Point p2);
 
 }  // namespace vardel

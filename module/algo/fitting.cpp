@@ -5,8 +5,8 @@
 #include "core/path/flatten.h"
 #include "module/algo/tables.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
-#include "module/path/measure.h"
+#include "module/convert/convert.h"
+#include "module/convert/results.h"
 
 namespace vardel::py {
 

@@ -2,7 +2,7 @@
 #include "core/shape/minkowski.h"
 #include "module/algo/tables.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 
 namespace vardel::py {
 

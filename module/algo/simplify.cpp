@@ -4,7 +4,7 @@
 #include "core/algo/simplify.h"
 #include "module/algo/tables.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 
 namespace vardel::py {
 

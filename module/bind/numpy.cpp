@@ -6,7 +6,14 @@ namespace vardel::py::numpy {
 
 namespace {
 
-// The leading fields of NumPy's array object, stable across 1.x and 2.x.
+// NumPy's C API is reached through its table of pointers, by slot number, and
+// its array object through the leading fields of its struct. The numbers, the
+// call types and the fields below are NumPy's, each line naming what it
+// stands for; tests/test_numpy_table.py checks them against the headers of
+// the installed NumPy.
+
+// The leading fields of NumPy's array object (PyArrayObject_fields), stable
+// across 1.x and 2.x.
 struct ArrayFields {
     PyObject ob_base;
     char* data;
@@ -18,19 +25,22 @@ struct ArrayFields {
     int flags;
 };
 
-// Slots of the _ARRAY_API table used here (NumPy's documented numbering).
-constexpr int kArrayType = 2;
-constexpr int kDescrFromType = 45;
-constexpr int kNew = 93;
-constexpr int kEquivTypes = 182;
-constexpr int kZeros = 183;
-constexpr int kNpyDouble = 12;
+// Slots of the _ARRAY_API table used here; a function's slot is called
+// through the type of the same stem (kNew through NewFn).
+constexpr int kArrayType = 2;        // PyArray_Type
+constexpr int kDescrFromType = 45;   // PyArray_DescrFromType
+constexpr int kNew = 93;             // PyArray_New
+constexpr int kEquivTypes = 182;     // PyArray_EquivTypes
+constexpr int kZeros = 183;          // PyArray_Zeros
 
 using DescrFromTypeFn = PyObject* (*)(int);
 using NewFn = PyObject* (*)(PyTypeObject*, int, const Py_ssize_t*, int, const Py_ssize_t*, void*, int, int,
                             PyObject*);
 using EquivTypesFn = unsigned char (*)(PyObject*, PyObject*);
 using ZerosFn = PyObject* (*)(int, const Py_ssize_t*, PyObject*, int);
+
+// The type number of float64 arrays.
+constexpr int kNpyDouble = 12;  // NPY_DOUBLE
 
 struct Api {
     bool loaded = false;     // a load was attempted
@@ -109,8 +119,6 @@ bool is_exact_array(PyObject* obj) {
     if (!load()) return false;
     return Py_TYPE(obj) == api.array_type;
 }
-
-int ndim(PyObject* array) { return fields(array)->nd; }
 
 bool view_float64_2d(PyObject* obj, View2D& view) {
     if (!is_array(obj)) return false;

@@ -35,9 +35,6 @@ bool is_exact_array(PyObject* obj);
 // Fills `view` when obj is a 2-D array whose data type is equivalent to float64.
 bool view_float64_2d(PyObject* obj, View2D& view);
 
-// Number of dimensions of an array (obj must satisfy is_array).
-int ndim(PyObject* array);
-
 // A new C-ordered float64 array of shape (rows, cols), filled by the caller
 // through `data` (uninitialised).
 Ref new_float64(Py_ssize_t rows, Py_ssize_t cols, double*& data);

@@ -4,7 +4,7 @@
 // conversion that calls back into the same object meets the borrow.
 #include "core/path/geometry.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/error.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 
 namespace vardel::py {
 

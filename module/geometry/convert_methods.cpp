@@ -5,7 +5,7 @@
 #include "core/algo/simplify.h"
 #include "core/path/flatten.h"
 #include "core/path/polygons.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"

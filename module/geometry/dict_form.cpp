@@ -9,9 +9,9 @@
 // converted, and nothing is recursed into, so the work stays within the
 // size of the input. Errors of a failed read are dropped, but an interrupt
 // or another error that is not an ordinary Exception passes through.
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/geometry.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"
@@ -30,21 +30,21 @@ Ref row_entry(const CommandRow& row) {
     const char* code = nullptr;
     double values[7] = {row[COL_X], row[COL_Y], row[COL_Z], 0.0, 0.0, 0.0, 0.0};
     Py_ssize_t count = 3;
-    switch (command_type_code(row)) {
-        case 1:
+    switch (command_type(row)) {
+        case CommandType::Move:
             code = "M";
             break;
-        case 2:
+        case CommandType::Line:
             code = "L";
             break;
-        case 3:
+        case CommandType::Arc:
             code = "A";
             values[3] = row[COL_I];
             values[4] = row[COL_J];
             values[5] = arc_is_clockwise(row) ? 1.0 : 0.0;
             count = 6;
             break;
-        case 4:
+        case CommandType::Bezier:
             code = "B";
             values[3] = row[COL_C1X];
             values[4] = row[COL_C1Y];

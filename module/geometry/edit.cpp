@@ -3,7 +3,7 @@
 #include "core/path/cleanup.h"
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"

@@ -3,10 +3,10 @@
 #include "core/path/analysis.h"
 #include "core/path/queries.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
+#include "module/convert/results.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/object.h"
-#include "module/path/measure.h"
 
 namespace vardel::py {
 

@@ -3,7 +3,7 @@
 #include "core/path/enclosure.h"
 #include "core/path/grow.h"
 #include "core/path/nesting.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"

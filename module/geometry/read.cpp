@@ -1,11 +1,11 @@
 // Geometry methods that read rows back: as tuples, as typed commands, as a copy.
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/path/geometry.h"
-#include "module/convert.h"
+#include "module/convert/command_object.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/object.h"
-#include "module/path/command_object.h"
 
 namespace vardel::py {
 

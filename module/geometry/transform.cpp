@@ -6,10 +6,10 @@
 // rows first, so rows still pending are edited with the rest.
 #include "core/path/flatten.h"
 #include "core/path/transform.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/bodies.h"
+#include "module/geometry/frame.h"
 #include "module/geometry/object.h"
-#include "module/path/transform.h"
 
 namespace vardel::py {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/tolerance.h"
 #include "module/bind/function.h"
 #include "module/bind/numpy.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/convert.h"
 #include "module/geometry/methods.h"
 #include "module/geometry/object.h"

@@ -5,7 +5,7 @@
 #include "core/path/intersections.h"
 #include "core/path/points.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/convert.h"
 #include "module/path/bodies.h"
 

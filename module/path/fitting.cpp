@@ -4,9 +4,9 @@
 
 #include "core/algo/fitting.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
+#include "module/convert/results.h"
 #include "module/path/bodies.h"
-#include "module/path/measure.h"
 
 namespace vardel::py {
 

@@ -2,7 +2,7 @@
 // empty result after the tolerance has been converted.
 #include "core/path/flatten.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/path/bodies.h"
 
 namespace vardel::py {

@@ -8,11 +8,12 @@
 #include "core/path/nesting.h"
 #include "core/path/points.h"
 #include "core/path/queries.h"
+#include "core/shape/line.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
+#include "module/convert/results.h"
 #include "module/geometry/convert.h"
 #include "module/path/bodies.h"
-#include "module/path/measure.h"
 #include "module/path/tables.h"
 
 namespace vardel::py {

@@ -1,22 +1,13 @@
-// Measuring path functions that need more than a table line, and the result
-// forms of the path measures.
-#include "module/path/measure.h"
+// Measuring path functions that need more than a table line.
+#include "core/path/queries.h"
 
 #include <optional>
 
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/path/bodies.h"
 
 namespace vardel::py {
-
-Ref py_point_tangent(const PointTangent& pt) { return py_tuple(py_point(pt.point), py_point(pt.tangent)); }
-
-Ref py_path_closest_point(const PathClosestPoint& c) {
-    return py_tuple(py_uint(c.row_index), py_float(c.t), py_point(c.point));
-}
-
-Ref py_command_row(const CommandRow& row) { return py_list(row, py_float); }
 
 // `data` may be None, which answers None once max_length has been converted.
 Ref path_extract_overcut_rows(Args& a) {

@@ -1,7 +1,7 @@
 // Builds vardel.path: the path classes and the functions on command arrays.
 #include "module/bind/module.h"
+#include "module/convert/command_object.h"
 #include "module/geometry/object.h"
-#include "module/path/command_object.h"
 #include "module/path/tables.h"
 #include "module/trees.h"
 

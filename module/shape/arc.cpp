@@ -2,10 +2,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/command.h"
 #include "core/shape/arc.h"
 #include "core/types.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/arc_inside.h"
 #include "module/shape/tables.h"
 
@@ -34,7 +35,7 @@ static CommandRow extract_arc_command(PyObject* obj) {
     const Point offset = to_point_tuple(offset_obj.get());
     Ref clockwise_obj = Ref::steal(PyObject_GetAttrString(obj, "clockwise"));
     const bool clockwise = to_bool(clockwise_obj.get());
-    return CommandRow{3.0, e.x, e.y, e.z, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
+    return CommandRow{CMD_TYPE_ARC, e.x, e.y, e.z, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
 }
 
 static Ref py_arc_angles(const ArcAngles& r) {

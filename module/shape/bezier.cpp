@@ -5,7 +5,7 @@
 #include "core/shape/bezier.h"
 #include "core/types.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/bezier_inside.h"
 #include "module/shape/tables.h"
 

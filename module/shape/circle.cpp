@@ -3,7 +3,7 @@
 #include "core/shape/line.h"
 #include "core/types.h"
 #include "module/bind/call.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/tables.h"
 
 namespace vardel::py {

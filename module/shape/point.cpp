@@ -1,6 +1,6 @@
 // vardel.shape.point
 #include "core/types.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/tables.h"
 
 namespace vardel::py {

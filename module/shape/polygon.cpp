@@ -8,7 +8,7 @@
 #include "core/tolerance.h"
 #include "module/bind/call.h"
 #include "module/bind/function.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/tables.h"
 
 namespace vardel::py {

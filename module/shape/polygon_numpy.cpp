@@ -13,7 +13,7 @@
 #include "module/bind/call.h"
 #include "module/bind/function.h"
 #include "module/bind/numpy.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/tables.h"
 
 namespace vardel::py {

@@ -2,7 +2,7 @@
 // requires min <= max; every comparison is inclusive, and a comparison with
 // NaN is false.
 #include "module/bind/function.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/tables.h"
 
 namespace vardel::py {

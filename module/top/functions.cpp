@@ -2,7 +2,7 @@
 #include "module/algo/clipping.h"
 #include "module/algo/fitting.h"
 #include "module/bind/args.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/shape/arc_inside.h"
 #include "module/shape/bezier_inside.h"
 #include "module/top/integer_polygons.h"

@@ -1,7 +1,7 @@
 // vardel.to_clipper and vardel.from_clipper: polygons to and from scaled
 // integer coordinates.
 #include "core/shape/polygon_ops.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/top/integer_polygons.h"
 
 namespace vardel::py {

@@ -10,10 +10,14 @@
 
 namespace vardel {
 
-inline constexpr double CMD_TYPE_MOVE = 1.0;
-inline constexpr double CMD_TYPE_LINE = 2.0;
-inline constexpr double CMD_TYPE_ARC = 3.0;
-inline constexpr double CMD_TYPE_BEZIER = 4.0;
+// The row types by their code in column 0.
+enum class CommandType : int32_t { Move = 1, Line = 2, Arc = 3, Bezier = 4 };
+
+// The type column's value of each row type, as rows store it.
+inline constexpr double CMD_TYPE_MOVE = static_cast<int32_t>(CommandType::Move);
+inline constexpr double CMD_TYPE_LINE = static_cast<int32_t>(CommandType::Line);
+inline constexpr double CMD_TYPE_ARC = static_cast<int32_t>(CommandType::Arc);
+inline constexpr double CMD_TYPE_BEZIER = static_cast<int32_t>(CommandType::Bezier);
 
 inline constexpr int COL_TYPE = 0;
 inline constexpr int COL_X = 1;
@@ -31,6 +35,18 @@ inline constexpr int GEO_ARRAY_COLS = 8;
 // Column 0 as an integer type code: truncated toward zero, saturated to 32
 // bits, NaN read as 0. Every reader of the type column uses this.
 inline int32_t command_type_code(const CommandRow& row) noexcept { return saturating_trunc_i32(row[COL_TYPE]); }
+
+// The type code as a CommandType, to compare and switch on; a code that is
+// not 1 to 4 keeps its value and names none of the four.
+inline CommandType command_type(const CommandRow& row) noexcept {
+    return static_cast<CommandType>(command_type_code(row));
+}
+
+// One of Move, Line, Arc and Bezier.
+inline bool is_known(CommandType type) noexcept {
+    return type == CommandType::Move || type == CommandType::Line || type == CommandType::Arc ||
+           type == CommandType::Bezier;
+}
 
 // The clockwise flag of an arc row: set whenever it is not 0.0 (NaN is set).
 inline bool arc_is_clockwise(const CommandRow& row) noexcept { return row[COL_CW] != 0.0; }
@@ -76,14 +92,14 @@ DecodedCommand command_from_row(const CommandRow& row);
 // the error text, since the row walkers decode every row they pass.
 inline std::optional<Command> command_of_row(const CommandRow& row) noexcept {
     const Point3D end = row_end(row);
-    switch (command_type_code(row)) {
-        case 1:
+    switch (command_type(row)) {
+        case CommandType::Move:
             return Move{end};
-        case 2:
+        case CommandType::Line:
             return Line{end};
-        case 3:
+        case CommandType::Arc:
             return Arc{end, {row[COL_I], row[COL_J]}, arc_is_clockwise(row)};
-        case 4:
+        case CommandType::Bezier:
             return Bezier{end, {row[COL_C1X], row[COL_C1Y]}, {row[COL_C2X], row[COL_C2Y]}};
         default:
             return std::nullopt;

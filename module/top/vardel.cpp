@@ -1,10 +1,10 @@
 // The extension's entry: module definition and the body that fills the
 // top-level namespace at import.
-#include "core/path/command.h"
+#include "core/command.h"
 #include "core/types.h"
 #include "module/bind/interrupt.h"
 #include "module/bind/module.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 #include "module/geometry/object.h"
 #include "module/top/tables.h"
 #include "module/trees.h"

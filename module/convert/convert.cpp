@@ -1,12 +1,12 @@
-#include "module/convert.h"
+#include "module/convert/convert.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
+#include "core/command.h"
 #include "core/error.h"
-#include "core/path/command.h"
 #include "module/bind/numpy.h"
 
 namespace vardel::py {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/path/command.h"
+#include "core/command.h"
 #include "module/bind/python.h"
 #include "module/bind/ref.h"
 

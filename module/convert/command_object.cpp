@@ -1,9 +1,9 @@
-#include "module/path/command_object.h"
+#include "module/convert/command_object.h"
 
 #include <new>
 
 #include "module/bind/function.h"
-#include "module/convert.h"
+#include "module/convert/convert.h"
 
 namespace vardel::py {
 

@@ -1,4 +1,4 @@
-#include "core/path/command.h"
+#include "core/command.h"
 
 #include "core/error.h"
 
