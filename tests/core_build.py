@@ -1,22 +1,68 @@
-"""Builds the small C++ drivers in tests/core from the core sources of this
-checkout, once per test session, with the module's floating-point rules.
-A driver is None when the checkout or a C++ compiler is missing. The drivers
-go into one temporary folder, removed when the process ends."""
+"""The small C++ drivers of tests/core, each one source file run against the
+core library, to hold core routines to literal references without going
+through Python.
+
+The build makes them as CMake targets beside the module (the option
+VARDEL_TEST_DRIVERS, on by default) into `<build folder>/test-drivers`. A
+driver is taken from there when that folder belongs to this checkout's build
+(`$SKBUILD_BUILD_DIR`, `$VARDEL_TEST_DRIVERS_DIR` or a folder under `build/`)
+and is newer than every core source and its own source. Otherwise, as for an
+installed wheel with the tests copied out, it is compiled here once per test
+session with the module's floating-point rules, against an archive of the
+core sources that need no Clipper2, in one temporary folder removed when the
+process ends. A driver is None when neither can be had (no checkout, no C++
+compiler, or a driver that needs the polygon operations)."""
 
 import atexit
+import concurrent.futures
 import functools
+import glob
 import os
 import shutil
 import subprocess
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DRIVERS = os.path.join(ROOT, "tests", "core")
+FLAGS = ("-std=c++20", "-O2", "-ffp-contract=off", "-fno-fast-math")
 
 
 def env():
     # The sanitizer run preloads its runtime into Python; the compiler and
     # the drivers are plain programs.
     return {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+
+
+def _core_sources():
+    return sorted(glob.glob(os.path.join(ROOT, "core", "**", "*.cpp"), recursive=True))
+
+
+def _newest_source(name):
+    paths = _core_sources() + glob.glob(os.path.join(ROOT, "core", "**", "*.h"), recursive=True)
+    paths.append(os.path.join(DRIVERS, name + ".cpp"))
+    return max(os.path.getmtime(p) for p in paths)
+
+
+def _built_folders():
+    for var in ("VARDEL_TEST_DRIVERS_DIR", "SKBUILD_BUILD_DIR"):
+        if os.environ.get(var):
+            yield os.environ[var] if var == "VARDEL_TEST_DRIVERS_DIR" else os.path.join(os.environ[var], "test-drivers")
+    yield from glob.glob(os.path.join(ROOT, "build", "*", "test-drivers"))
+
+
+def built_driver(name):
+    """The path of the build's target for tests/core/<name>.cpp when it is
+    fresh, else None."""
+    if not os.path.exists(os.path.join(DRIVERS, name + ".cpp")):
+        return None
+    newest = _newest_source(name)
+    candidates = [os.path.join(folder, name) for folder in _built_folders()]
+    fresh = [p for p in candidates if os.path.isfile(p) and os.path.getmtime(p) >= newest]
+    return max(fresh, key=os.path.getmtime) if fresh else None
+
+
+def _compiler():
+    return os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
 
 
 @functools.lru_cache(maxsize=None)
@@ -26,14 +72,48 @@ def _work_dir():
     return path
 
 
-@functools.lru_cache(maxsize=None)
-def build(name, sources, optimize="-O1"):
-    """The path of the driver built from sources (paths from the checkout's root)."""
-    compiler = os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
-    if not compiler or not all(os.path.exists(os.path.join(ROOT, s)) for s in sources):
-        return None
-    out = os.path.join(_work_dir(), name)
-    subprocess.run([compiler, "-std=c++20", optimize, "-ffp-contract=off", "-fno-fast-math",
-                    "-I", ROOT, *[os.path.join(ROOT, s) for s in sources], "-o", out],
+def _compile(compiler, source, out):
+    subprocess.run([compiler, *FLAGS, "-I", ROOT, "-c", source, "-o", out],
                    check=True, capture_output=True, env=env())
     return out
+
+
+@functools.lru_cache(maxsize=None)
+def _core_archive():
+    """An archive of the core objects that need no Clipper2: a driver links
+    only the members it uses."""
+    compiler = _compiler()
+    sources = [s for s in _core_sources() if "<clipper2/" not in open(s, encoding="utf-8").read()]
+    folder = os.path.join(_work_dir(), "core")
+    os.makedirs(folder)
+    outs = [os.path.join(folder, f"{i}.o") for i in range(len(sources))]
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+        objects = list(pool.map(lambda so: _compile(compiler, *so), zip(sources, outs)))
+    archive = os.path.join(folder, "libcore.a")
+    subprocess.run(["ar", "rcs", archive, *objects], check=True, capture_output=True, env=env())
+    return archive
+
+
+@functools.lru_cache(maxsize=None)
+def compile_driver(source, with_core=True):
+    """The path of a driver compiled here from `source` (linked against the
+    core archive unless asked not to), or None without a compiler or when it
+    needs what the archive lacks."""
+    compiler = _compiler()
+    if not compiler or not os.path.exists(source) or (with_core and not _core_sources()):
+        return None
+    out = os.path.join(_work_dir(), os.path.splitext(os.path.basename(source))[0])
+    libs = [_core_archive()] if with_core else []
+    done = subprocess.run([compiler, *FLAGS, "-I", ROOT, source, *libs, "-o", out],
+                          capture_output=True, text=True, env=env())
+    if done.returncode != 0:
+        if "undefined reference" in done.stderr:
+            return None
+        raise RuntimeError(done.stderr)
+    return out
+
+
+def driver(name):
+    """The path of the driver tests/core/<name>.cpp: the build's target when
+    fresh, else compiled here; None when neither can be had."""
+    return built_driver(name) or compile_driver(os.path.join(DRIVERS, name + ".cpp"))

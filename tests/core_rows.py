@@ -1,18 +1,12 @@
 """Runs core row routines on rows exactly as given, through the small driver
-tests/core/rows_tool.cpp, compiled once per test session from the core
-sources of this checkout (tests that use it are skipped when the checkout or
-a C++ compiler is missing)."""
+tests/core/rows_tool.cpp (tests that use it are skipped when the driver can
+be neither found nor built: see core_build)."""
 
 import subprocess
 
 import pytest
 
-from core_build import build, env
-
-SOURCES = ("tests/core/rows_tool.cpp", "core/path/flatten.cpp", "core/command.cpp",
-           "core/algo/simplify.cpp", "core/shape/arc.cpp", "core/shape/bezier.cpp",
-           "core/shape/circle.cpp", "core/shape/line.cpp", "core/shape/polygon.cpp",
-           "core/shape/hull_order.cpp")
+from core_build import driver, env
 
 
 class CoreError(Exception):
@@ -24,7 +18,7 @@ class CoreError(Exception):
 
 def run(op, rows, tolerance=None):
     """The routine's rows (lists of 8 floats); a core failure raises CoreError."""
-    tool = build("rows_tool", SOURCES)
+    tool = driver("rows_tool")
     if tool is None:
         pytest.skip("no C++ compiler or core sources to build the row driver")
     args = [tool, op] + ([] if tolerance is None else [repr(float(tolerance))])

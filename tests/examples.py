@@ -18,6 +18,7 @@ import types
 import numpy as np
 
 import vardel
+from helpers import geometry
 
 
 class Example:
@@ -67,12 +68,6 @@ def resolve(key):
     for part in key.split("."):
         obj = getattr(obj, part)
     return obj
-
-
-def geometry(rows):
-    g = vardel.Geometry()
-    g.data = np.array(rows, dtype=np.float64).reshape(-1, 8)
-    return g
 
 
 # Shared values ------------------------------------------------------------

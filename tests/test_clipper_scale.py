@@ -7,6 +7,8 @@ import pytest
 
 import vardel
 
+from helpers import INTERNAL_ERROR
+
 I64_MAX = 9223372036854775807
 I64_MIN = -9223372036854775808
 
@@ -167,8 +169,8 @@ def test_transposed_array():
     assert vardel.to_clipper(a.T, 1) == [(0, 3), (1, 4), (2, 5)]
 
 
-def test_array_with_one_column_is_an_internal_error(internal_error):
-    with pytest.raises(internal_error, match="index out of bounds"):
+def test_array_with_one_column_is_an_internal_error():
+    with pytest.raises(INTERNAL_ERROR, match="index out of bounds"):
         vardel.to_clipper(np.zeros((3, 1)), 1)
     assert vardel.to_clipper(np.zeros((0, 1)), 1) == []
 

@@ -15,7 +15,7 @@ import subprocess
 import numpy as np
 import pytest
 
-from core_build import build, env
+from core_build import driver, env
 
 from vardel.algo import minkowski
 from vardel.shape import polygon as shape_polygon
@@ -199,10 +199,9 @@ def test_hull_sort_matches_the_literal_method_in_the_core():
     # 100,000 point sets, most of them past the size where the sort counts
     # digits instead of comparing, held bit for bit to a stable comparison
     # sort and the literal chains; four seeds run side by side.
-    tool = build("hull_tool", ("tests/core/hull_tool.cpp", "core/shape/hull_order.cpp",
-                               "core/shape/polygon.cpp"), optimize="-O2")
+    tool = driver("hull_tool")
     if tool is None:
-        pytest.skip("no C++ compiler or core sources to build the hull driver")
+        pytest.skip("the hull driver can be neither found nor built")
     runs = [subprocess.Popen([tool, str(seed), "25000"], stdout=subprocess.PIPE, text=True, env=env())
             for seed in (8001, 8002, 8003, 8004)]
     for run in runs:

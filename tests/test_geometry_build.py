@@ -8,18 +8,8 @@ import pytest
 from vardel import Geometry
 from vardel.path import PyCommand
 
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-
-
-def row(*values):
-    return tuple(float(v) for v in values) + (0.0,) * (8 - len(values))
-
-
-def geometry(*rows):
-    g = Geometry()
-    if rows:
-        g.data = np.array([row(*r) for r in rows], dtype=np.float64)
-    return g
+from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, geometry
+from helpers import command as row
 
 
 def state(g):
@@ -119,7 +109,7 @@ def test_builders_accept_numbers_of_every_kind():
     (lambda g: g.move_to(1, 2, z="z"), "argument 'z': "),
 ])
 def test_failed_conversion_changes_nothing(call, message):
-    g = geometry((MOVE, 0, 0, 0), (LINE, 1, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0), (LINE, 1, 0, 0)])
     g.last_move_to = (7.0, 8.0, 9.0)
     before = state(g)
     with pytest.raises(TypeError) as info:
@@ -175,7 +165,7 @@ def test_sync_commits_pending_rows(pending, name):
 
 
 def test_sync_without_pending_rows_does_nothing():
-    g = geometry((MOVE, 1, 1, 0))
+    g = geometry([(MOVE, 1, 1, 0)])
     g.sync_to_data()
     g._sync_to_numpy()
     assert g.iter_commands() == [row(MOVE, 1, 1, 0)]
@@ -200,7 +190,7 @@ def test_clear_drops_pending_rows(pending):
 # extend ---------------------------------------------------------------------
 
 def test_extend_appends_rows_and_joins_flags():
-    a = geometry((MOVE, 0, 0, 0), (LINE, 1, 0, 0))
+    a = geometry([(MOVE, 0, 0, 0), (LINE, 1, 0, 0)])
     a.last_move_to = (0.0, 0.0, 0.0)
     b = Geometry()
     b.move_to(5, 5)
@@ -212,13 +202,13 @@ def test_extend_appends_rows_and_joins_flags():
     assert a.uniform_scalable is False and a.last_move_to == (0.0, 0.0, 0.0)
     assert state(b) == b_before and b.uniform_scalable is False
     # the joined flag is a conjunction: extending with an arc-free path keeps False
-    a.extend(geometry((LINE, 2, 2, 0)))
+    a.extend(geometry([(LINE, 2, 2, 0)]))
     assert a.uniform_scalable is False and len(a) == 5
 
 
 def test_extend_with_rows_commits_own_pending_rows(pending):
     rows = pending._pending_data
-    pending.extend(geometry((LINE, 1, 1, 0)))
+    pending.extend(geometry([(LINE, 1, 1, 0)]))
     assert pending._pending_data == []
     assert pending.iter_commands()[-1] == row(LINE, 1, 1, 0)
     assert len(pending) == 2 + len(rows)
@@ -231,7 +221,7 @@ def test_extend_with_empty_other_keeps_pending_rows(pending):
 
 
 def test_extend_carries_others_pending_rows(pending):
-    g = geometry((MOVE, 1, 1, 0))
+    g = geometry([(MOVE, 1, 1, 0)])
     g.extend(pending)
     assert g._pending_data == pending._pending_data
     assert len(pending._pending_data) > 0  # other unchanged, still pending
@@ -239,7 +229,7 @@ def test_extend_carries_others_pending_rows(pending):
 
 @pytest.mark.parametrize("other", [None, 5, [], np.zeros((2, 8)), PyCommand.Line((1.0, 0.0, 0.0))])
 def test_extend_refuses_non_geometry(other):
-    g = geometry((MOVE, 0, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0)])
     before = state(g)
     with pytest.raises(TypeError, match=r"^argument 'other': '.*' (object )?is not an instance of 'Geometry'$"):
         g.extend(other)
@@ -247,7 +237,7 @@ def test_extend_refuses_non_geometry(other):
 
 
 def test_extend_with_self_is_a_borrow_conflict():
-    g = geometry((MOVE, 0, 0, 0), (LINE, 1, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0), (LINE, 1, 0, 0)])
     before = state(g)
     with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
         g.extend(g)
@@ -259,7 +249,7 @@ def test_extend_with_self_is_a_borrow_conflict():
 # append_data -------------------------------------------------------------------
 
 def test_append_data_appends_after_existing_rows():
-    g = geometry((MOVE, 0, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0)])
     g.last_move_to = (3.0, 3.0, 3.0)
     g.uniform_scalable = False
     g.append_data(np.array([row(LINE, 1, 0, 0), row(ARC, 2, 0, 0, 1, 0, 1)]))
@@ -281,7 +271,7 @@ def test_append_data_reads_any_row_order():
     np.zeros((2, 8), dtype=np.int64), np.zeros((1, 2, 8)), "rows", 3.0,
 ])
 def test_append_data_refuses_non_arrays(value):
-    g = geometry((MOVE, 0, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0)])
     before = state(g)
     with pytest.raises(TypeError) as info:
         g.append_data(value)
@@ -296,7 +286,7 @@ def test_append_data_refuses_non_arrays(value):
     np.arange(32.0).reshape(2, 16)[:, ::2],          # every other column
 ])
 def test_append_data_reads_any_layout(array):
-    g = geometry((MOVE, 0, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0)])
     g.append_data(array)
     assert g.iter_commands()[1:] == [tuple(float(v) for v in r) for r in array]
 
@@ -307,18 +297,18 @@ def test_append_data_reads_any_layout(array):
     np.zeros((3, 1)),
     np.zeros((3, 0)),
 ])
-def test_append_data_bad_layout_is_an_internal_error(array, internal_error):
-    g = geometry((MOVE, 0, 0, 0))
-    with pytest.raises(internal_error):
+def test_append_data_bad_layout_is_an_internal_error(array):
+    g = geometry([(MOVE, 0, 0, 0)])
+    with pytest.raises(INTERNAL_ERROR):
         g.append_data(array)
     assert g.iter_commands() == [row(MOVE, 0, 0, 0)]
     g.line_to(1, 0)  # the borrow was released
     assert len(g) == 2
 
 
-def test_append_data_bad_layout_commits_pending_rows_only(pending, internal_error):
+def test_append_data_bad_layout_commits_pending_rows_only(pending):
     n = len(pending._pending_data)
-    with pytest.raises(internal_error):
+    with pytest.raises(INTERNAL_ERROR):
         pending.append_data(np.zeros((2, 7)))
     assert pending._pending_data == [] and len(pending) == 1 + n
 
@@ -342,7 +332,7 @@ def test_append_data_empty_array_of_any_width():
 
 def test_is_empty():
     assert Geometry().is_empty() is True
-    assert geometry((LINE, 1, 0, 0)).is_empty() is False
+    assert geometry([(LINE, 1, 0, 0)]).is_empty() is False
 
 
 def test_is_empty_counts_pending_rows(pending):
@@ -370,13 +360,13 @@ def test_copy_carries_pending_rows_and_does_not_commit(pending):
 
 
 def test_copy_of_nan_rows_is_unequal_but_identical():
-    g = geometry((MOVE, math.nan, 0, 0))
+    g = geometry([(MOVE, math.nan, 0, 0)])
     c = g.copy()
     assert c != g and c.iter_commands()[0][0] == MOVE and math.isnan(c.iter_commands()[0][1])
 
 
 def test_get_last_point_reads_pending_rows_only(pending):
-    assert geometry((LINE, 4, 5, 6))._get_last_point() == (0.0, 0.0, 0.0)
+    assert geometry([(LINE, 4, 5, 6)])._get_last_point() == (0.0, 0.0, 0.0)
     last = pending._pending_data[-1]
     assert pending._get_last_point() == tuple(last[1:4])
     pending.sync_to_data()
@@ -384,7 +374,7 @@ def test_get_last_point_reads_pending_rows_only(pending):
 
 
 def test_get_command_at_bounds():
-    g = geometry((MOVE, 0, 0, 0), (LINE, 1, 2, 3))
+    g = geometry([(MOVE, 0, 0, 0), (LINE, 1, 2, 3)])
     assert g.get_command_at(1) == row(LINE, 1, 2, 3)
     assert g.get_command_at(index=0) == row(MOVE, 0, 0, 0)
     assert g.get_command_at(np.int64(1)) == row(LINE, 1, 2, 3)
@@ -415,7 +405,7 @@ def test_index_past_the_end_still_commits(pending):
 
 
 def test_iter_commands_is_a_new_list_of_tuples(pending):
-    g = geometry((MOVE, 0, 0, 0), (BEZIER, 4, 0, 0, 1, 2, 3, 2))
+    g = geometry([(MOVE, 0, 0, 0), (BEZIER, 4, 0, 0, 1, 2, 3, 2)])
     got = g.iter_commands()
     assert type(got) is list and got == [row(MOVE, 0, 0, 0), row(BEZIER, 4, 0, 0, 1, 2, 3, 2)]
     assert g.iter_commands() is not got
@@ -425,8 +415,8 @@ def test_iter_commands_is_a_new_list_of_tuples(pending):
 
 
 def test_typed_commands():
-    g = geometry((MOVE, 0, 0, 1), (LINE, 1, 0, 0), (ARC, 0, 1, 0, -1, 0, 1), (ARC, 1, 1, 0, 0.5, 0, -0.0),
-                 (BEZIER, 4, 0, 0, 1, 2, 3, 2), (1.9, 7, 7, 7, 9, 9, 9, 9))
+    g = geometry([(MOVE, 0, 0, 1), (LINE, 1, 0, 0), (ARC, 0, 1, 0, -1, 0, 1), (ARC, 1, 1, 0, 0.5, 0, -0.0),
+                 (BEZIER, 4, 0, 0, 1, 2, 3, 2), (1.9, 7, 7, 7, 9, 9, 9, 9)])
     expected = [PyCommand.Move((0.0, 0.0, 1.0)), PyCommand.Line((1.0, 0.0, 0.0)),
                 PyCommand.Arc((0.0, 1.0, 0.0), (-1.0, 0.0), True),
                 PyCommand.Arc((1.0, 1.0, 0.0), (0.5, 0.0), False),
@@ -443,7 +433,7 @@ def test_typed_commands():
     (1e12, 2147483647), (-1e12, -2147483648), (math.inf, 2147483647),
 ])
 def test_typed_reading_of_unknown_type_codes(code, number):
-    g = geometry((MOVE, 0, 0, 0), (code, 1, 1, 0), (LINE, 2, 2, 0))
+    g = geometry([(MOVE, 0, 0, 0), (code, 1, 1, 0), (LINE, 2, 2, 0)])
     with pytest.raises(ValueError, match=f"^unknown command type: {number}$"):
         g.get_typed_command_at(1)
     with pytest.raises(ValueError, match=f"^unknown command type: {number}$"):
@@ -454,7 +444,7 @@ def test_typed_reading_of_unknown_type_codes(code, number):
 
 @pytest.mark.parametrize("read", [lambda g: g.iter_typed_commands(), lambda g: g.get_typed_command_at(0)])
 def test_typed_reading_error_commits_first(pending, read):
-    g = geometry((9.0, 0, 0, 0))
+    g = geometry([(9.0, 0, 0, 0)])
     g.extend(pending)  # takes over pending's rows still pending
     n = len(g._pending_data)
     assert n > 0
@@ -598,7 +588,7 @@ READERS = ["copy", "is_empty", "_get_last_point", "__hash__"]
 @pytest.mark.parametrize("outer", ["line_to", "arc_to", "bezier_to", "get_command_at",
                                    "get_typed_command_at"])
 def test_reentrant_conversion_meets_the_borrow(outer, inner):
-    g = geometry((MOVE, 0, 0, 0), (LINE, 1, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0), (LINE, 1, 0, 0)])
     before = state(g)
     args = {"line_to": lambda n: (1.0, n), "arc_to": lambda n: (1.0, 0.0, n),
             "bezier_to": lambda n: (1.0, 0.0, 0.0, 0.0, 0.0, n),
@@ -625,8 +615,8 @@ def test_reentrant_conversion_on_another_geometry_works():
 
 
 def test_extend_of_a_geometry_that_is_being_written():
-    other = geometry((MOVE, 1, 1, 0))
-    g = geometry((MOVE, 0, 0, 0))
+    other = geometry([(MOVE, 1, 1, 0)])
+    g = geometry([(MOVE, 0, 0, 0)])
     with pytest.raises(RuntimeError, match="^Already mutably borrowed$"):
         other.line_to(Reenter(lambda: g.extend(other)), 0)
     assert len(g) == 1 and len(other) == 1
@@ -637,7 +627,7 @@ def test_extend_of_a_geometry_that_is_being_written():
 
 
 def test_append_data_while_borrowed():
-    g = geometry((MOVE, 0, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0)])
     arr = np.array([row(LINE, 1, 0, 0)])
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         g.line_to(Reenter(lambda: g.append_data(arr)), 0)
@@ -654,7 +644,7 @@ def test_from_points_needs_no_borrow():
 
 
 def test_from_points_point_calling_back_into_a_new_geometry():
-    g = geometry((MOVE, 0, 0, 0))
+    g = geometry([(MOVE, 0, 0, 0)])
     pts = [(0.0, 0.0), (Reenter(lambda: g.line_to(9, 9)), 0.0)]
     h = Geometry.from_points(pts, False)
     assert len(h) == 2 and len(g) == 2

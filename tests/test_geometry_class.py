@@ -15,17 +15,11 @@ import pytest
 import vardel
 from vardel import Geometry
 
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
+from helpers import INTERNAL_ERROR, LINE, MOVE, geometry, row
 
 
 def rows(*r):
-    return np.array([list(x) + [0.0] * (8 - len(x)) for x in r], dtype=np.float64)
-
-
-def geometry(*r):
-    g = Geometry()
-    g.data = rows(*r)
-    return g
+    return np.array([row(*x) for x in r], dtype=np.float64)
 
 
 SQUARE = [(MOVE, 0, 0, 0), (LINE, 1, 0, 0), (LINE, 1, 1, 0), (LINE, 0, 0, 0)]
@@ -76,7 +70,7 @@ def test_module_only_constants_are_not_class_attributes():
 
 
 def test_data_round_trip_and_copy_semantics():
-    g = geometry(*SQUARE)
+    g = geometry(SQUARE)
     data = g.data
     assert data.shape == (4, 8) and data.dtype == np.float64
     assert data.flags.c_contiguous and data.flags.writeable
@@ -92,7 +86,7 @@ def test_data_round_trip_and_copy_semantics():
     ids=["list", "1d", "float32", "3d", "str", "int"],
 )
 def test_data_setter_refuses_non_arrays_and_keeps_rows(value):
-    g = geometry(*SQUARE)
+    g = geometry(SQUARE)
     with pytest.raises(TypeError) as info:
         g.data = value
     assert str(info.value) == f"argument 'value': '{type(value).__qualname__}' object is not an instance of 'ndarray'"
@@ -116,10 +110,10 @@ def test_data_setter_layouts():
     [np.zeros((2, 7)), np.zeros((2, 9))],
     ids=["7-columns", "9-columns"],
 )
-def test_data_setter_rejected_array_leaves_object_unchanged(bad, internal_error):
-    g = geometry(*SQUARE)
+def test_data_setter_rejected_array_leaves_object_unchanged(bad):
+    g = geometry(SQUARE)
     before = g.data
-    with pytest.raises(internal_error):
+    with pytest.raises(INTERNAL_ERROR):
         g.data = bad
     assert np.array_equal(g.data, before)
 
@@ -163,7 +157,7 @@ def test_uniform_scalable_setter():
 
 
 def test_equality_compares_rows_last_move_to_and_flag():
-    a, b = geometry(*SQUARE), geometry(*SQUARE)
+    a, b = geometry(SQUARE), geometry(SQUARE)
     assert a == b and not (a != b)
     b.last_move_to = (1.0, 0.0, 0.0)
     assert a != b and hash(a) == hash(b)
@@ -173,15 +167,15 @@ def test_equality_compares_rows_last_move_to_and_flag():
 
 
 def test_negative_zero_equals_zero_and_hashes_alike():
-    a = geometry((MOVE, 0.0, 0.0, 0.0))
-    b = geometry((MOVE, -0.0, 0.0, -0.0))
+    a = geometry([(MOVE, 0.0, 0.0, 0.0)])
+    b = geometry([(MOVE, -0.0, 0.0, -0.0)])
     assert a == b and hash(a) == hash(b)
 
 
 def test_nan_is_never_equal_but_hash_is_stable():
-    g = geometry((MOVE, float("nan"), 0.0, 0.0))
+    g = geometry([(MOVE, float("nan"), 0.0, 0.0)])
     assert not (g == g) and g != g
-    h = geometry((MOVE, float("nan"), 0.0, 0.0))
+    h = geometry([(MOVE, float("nan"), 0.0, 0.0)])
     assert hash(g) == hash(h)
 
 
@@ -196,7 +190,7 @@ def test_comparisons_with_other_types():
 def test_hash_is_siphash13_of_row_bytes():
     # The same bytes hashed by the interpreter under a zero key must agree.
     data = [(MOVE, 1.5, -2.0, 0.0), (LINE, 3.0, 4.0, 5.0)]
-    g = geometry(*data)
+    g = geometry(data)
     payload = b"".join(struct.pack("<8d", *(list(r) + [0.0] * (8 - len(r)))) for r in data)
     code = f"print(hash({payload!r}))"
     out = subprocess.run([sys.executable, "-c", code], env={**os.environ, "PYTHONHASHSEED": "0"},
@@ -211,9 +205,9 @@ def test_geometry_is_not_picklable_by_reference_to_a_missing_module():
     assert importlib.import_module(Geometry.__module__).Geometry is Geometry
 
 
-def test_repr_of_invalid_rows_is_an_internal_error(internal_error):
-    g = geometry((5.0, 0, 0, 0), (LINE, 1, 1, 0))
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 5"$'):
+def test_repr_of_invalid_rows_is_an_internal_error():
+    g = geometry([(5.0, 0, 0, 0), (LINE, 1, 1, 0)])
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 5"$'):
         repr(g)
 
 
@@ -229,15 +223,15 @@ def test_repr_of_invalid_rows_is_an_internal_error(internal_error):
     ],
 )
 def test_closed_flag_in_repr(first, last, expected):
-    g = geometry(first, last)
+    g = geometry([first, last])
     assert repr(g) == f"<Geometry commands=2 closed={'true' if expected else 'false'}>"
 
 
 @pytest.mark.parametrize("code,number", [(0.99, 0), (-0.5, 0), (float("nan"), 0), (5.0, 5), (-3.0, -3),
                                           (1e12, 2147483647), (-1e12, -2147483648)])
-def test_unknown_type_codes(code, number, internal_error):
-    g = geometry((MOVE, 0, 0, 0), (code, 0, 0, 0))
-    with pytest.raises(internal_error) as info:
+def test_unknown_type_codes(code, number):
+    g = geometry([(MOVE, 0, 0, 0), (code, 0, 0, 0)])
+    with pytest.raises(INTERNAL_ERROR) as info:
         repr(g)
     assert str(info.value) == f'invalid command: "unknown command type: {number}"'
 
@@ -264,7 +258,7 @@ def test_deleting_geometry_frees_it():
     # address sanitizer, whose allocator it does not see).
     data = rows(*(SQUARE * 2500))  # 10,000 rows, 640 kB as a record
     row_bytes = data.nbytes
-    held = geometry(*SQUARE)
+    held = geometry(SQUARE)
     gc.collect()
     tracemalloc.start()
     try:

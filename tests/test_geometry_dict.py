@@ -13,13 +13,7 @@ import pytest
 from vardel import Geometry
 
 NAN, INF = math.nan, math.inf
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-
-
-def geometry(*rows):
-    g = Geometry()
-    g.data = np.array([list(r) + [0.0] * (8 - len(r)) for r in rows], dtype=np.float64).reshape(-1, 8)
-    return g
+from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, geometry
 
 
 def bits(values):
@@ -79,13 +73,13 @@ def test_builders_write_their_entries():
     ((-INF, 1, 2, 3), []),
 ])
 def test_row_entries(row, entry):
-    assert geometry(row).to_dict()["commands"] == [entry]
+    assert geometry([row]).to_dict()["commands"] == [entry]
 
 
 def test_values_are_written_unchanged_bit_for_bit():
     odd = [NAN, -NAN, INF, -INF, -0.0, 5e-324, 1e308]
     negative_nan = struct.unpack("<d", struct.pack("<Q", 0xFFF8000000000123))[0]
-    g = geometry((BEZIER, odd[0], odd[1], odd[2], odd[3], odd[4], odd[5], negative_nan))
+    g = geometry([(BEZIER, odd[0], odd[1], odd[2], odd[3], odd[4], odd[5], negative_nan)])
     entry = g.to_dict()["commands"][0]
     assert bits(entry[1:]) == bits(odd[:6] + [negative_nan])
     g.last_move_to = (-0.0, NAN, -INF)
@@ -129,17 +123,17 @@ def test_to_dict_and_dump_refuse_a_borrowed_object():
     assert len(g) == 2
 
 
-def test_reduce_ex_on_a_borrowed_object_is_an_internal_error(internal_error):
+def test_reduce_ex_on_a_borrowed_object_is_an_internal_error():
     g = Geometry()
     cb = CallsBack(lambda: g.__reduce_ex__(2))
     g.move_to(cb, 0.0)
-    assert type(cb.raised) is internal_error
+    assert type(cb.raised) is INTERNAL_ERROR
     assert str(cb.raised).startswith("Already borrowed")
     g.__reduce_ex__(2)  # released again
 
 
 def test_to_dict_makes_new_objects_each_time():
-    g = geometry((MOVE, 1, 2, 3))
+    g = geometry([(MOVE, 1, 2, 3)])
     a, b = g.to_dict(), g.to_dict()
     a["commands"][0][1] = 99.0
     a["last_move_to"].append(1.0)
@@ -601,7 +595,7 @@ def test_a_conversion_that_drops_the_dicts_values_keeps_what_it_reads_alive():
 
 
 def test_reading_re_enters_the_reader_and_the_writer():
-    inner = geometry((MOVE, 1, 1, 1), (LINE, 2, 2, 2))
+    inner = geometry([(MOVE, 1, 1, 1), (LINE, 2, 2, 2)])
     seen = []
 
     def again():

@@ -11,16 +11,10 @@ import pytest
 import vardel
 from vardel import path
 
-from conftest import INTERNAL_ERROR
-from test_path_transform import ARC, BEZIER, LINE, MIXED, MOVE, mat, row
+from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, geometry, row
+from test_path_transform import MIXED, mat
 
 IDENTITY = mat(1.0, 0.0, 0.0, 1.0)
-
-
-def geometry(rows):
-    g = vardel.Geometry()
-    g.data = np.array(rows, dtype=np.float64).reshape(-1, 8)
-    return g
 
 
 @pytest.fixture

@@ -8,14 +8,8 @@ import pytest
 
 import vardel
 
-from conftest import INTERNAL_ERROR
+from helpers import INTERNAL_ERROR, geometry
 from test_path_analysis import MIXED, MIXED_AREA, A, B, L, M
-
-
-def geometry(rows):
-    g = vardel.Geometry()
-    g.data = np.array([list(r) + [0.0] * (8 - len(r)) for r in rows], dtype=np.float64).reshape(-1, 8)
-    return g
 
 
 @pytest.fixture

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import vardel
-from conftest import INTERNAL_ERROR
+from helpers import INTERNAL_ERROR
 from vardel import Geometry
 from vardel.shape import arc, bezier, point
 from vardel.shape import polygon as P

@@ -23,7 +23,7 @@ import vardel
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import examples  # noqa: E402
-from conftest import INTERNAL_ERROR  # noqa: E402
+from helpers import INTERNAL_ERROR  # noqa: E402
 
 pytestmark = pytest.mark.slow
 

@@ -35,7 +35,7 @@ HOSTILE = [
     np.float64(1.0), np.zeros(()), np.zeros(4), np.zeros((2, 2, 2)), np.zeros((0, 0)), np.zeros((5, 2))[::-2],
     np.asfortranarray(np.ones((3, 2))), LyingLength([(1.0, 2.0)]), BadLength(),
 ]
-from conftest import INTERNAL_ERROR
+from helpers import INTERNAL_ERROR
 
 pytestmark = pytest.mark.slow
 

@@ -14,6 +14,8 @@ import pytest
 
 import vardel
 
+from helpers import INTERNAL_ERROR
+
 IDENTITY = [[1.0, 0.0, 0.0, 0.0], [0.0, 1.0, 0.0, 0.0], [0.0, 0.0, 1.0, 0.0], [0.0, 0.0, 0.0, 1.0]]
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -39,9 +41,9 @@ def invalid_repr():
     repr(g)
 
 
-def test_internal_error_derives_from_base_exception(internal_error):
+def test_internal_error_derives_from_base_exception():
     err = caught(invalid_repr)
-    assert type(err) is internal_error
+    assert type(err) is INTERNAL_ERROR
     assert type(err).__bases__ == (BaseException,)
     assert not isinstance(err, Exception)
     assert err.args == ('invalid command: "unknown command type: 0"',)
@@ -63,16 +65,16 @@ def test_the_built_module_names_no_build_path():
 
 
 @pytest.mark.parametrize("protocol", range(pickle.HIGHEST_PROTOCOL + 1))
-def test_pickle_round_trip_gives_the_same_class_and_message(protocol, internal_error):
+def test_pickle_round_trip_gives_the_same_class_and_message(protocol):
     err = caught(raise_from_short_matrix)
     back = pickle.loads(pickle.dumps(err, protocol))
-    assert type(back) is internal_error
+    assert type(back) is INTERNAL_ERROR
     assert back.args == err.args == ("index out of bounds: the len is 3 but the index is 3",)
 
 
-def test_the_class_pickles_by_reference_without_a_name_in_vardel(internal_error):
-    assert pickle.loads(pickle.dumps(internal_error)) is internal_error
-    assert not hasattr(vardel, internal_error.__module__.rpartition(".")[2])
+def test_the_class_pickles_by_reference_without_a_name_in_vardel():
+    assert pickle.loads(pickle.dumps(INTERNAL_ERROR)) is INTERNAL_ERROR
+    assert not hasattr(vardel, INTERNAL_ERROR.__module__.rpartition(".")[2])
     assert "InternalError" not in vardel.__all__
 
 
@@ -86,10 +88,10 @@ def test_a_fresh_process_unpickles_it_before_any_internal_error():
         "InternalError", "True", "index out of bounds: the len is 3 but the index is 3\n"]
 
 
-def test_a_process_pool_task_reports_it(internal_error):
+def test_a_process_pool_task_reports_it():
     # spawn: the worker imports vardel afresh, as on every platform's default
     # but Linux's; it needs the test module importable by name.
     with concurrent.futures.ProcessPoolExecutor(1, mp_context=multiprocessing.get_context("spawn")) as pool:
         future = pool.submit(raise_from_short_matrix)
-        with pytest.raises(internal_error, match="^index out of bounds: the len is 3 but the index is 3$"):
+        with pytest.raises(INTERNAL_ERROR, match="^index out of bounds: the len is 3 but the index is 3$"):
             future.result(timeout=120)

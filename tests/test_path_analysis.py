@@ -8,9 +8,11 @@ import pytest
 
 from vardel import path
 
-from conftest import INTERNAL_ERROR
-
-M, L, A, B = 1.0, 2.0, 3.0, 4.0
+from helpers import ARC as A
+from helpers import BEZIER as B
+from helpers import INTERNAL_ERROR
+from helpers import LINE as L
+from helpers import MOVE as M
 
 
 def square(x0, y0, size, ccw=True):

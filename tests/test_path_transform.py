@@ -12,13 +12,7 @@ import vardel
 from vardel import path
 from vardel.shape import arc as shape_arc
 
-from conftest import INTERNAL_ERROR
-
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-
-
-def row(kind, x, y, z=0.0, c4=0.0, c5=0.0, c6=0.0, c7=0.0):
-    return [kind, x, y, z, c4, c5, c6, c7]
+from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, row
 
 
 # From (10, 0, 1) a counter-clockwise quarter arc about the origin to

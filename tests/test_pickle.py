@@ -6,25 +6,14 @@ import math
 import pickle
 import struct
 
-import numpy as np
 import pytest
 
 import vardel
+from helpers import ARC, BEZIER, LINE, MOVE, geometry
 from vardel import Geometry
 
 NAN, INF = math.nan, math.inf
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
 NEG_NAN = struct.unpack("<d", struct.pack("<Q", 0xFFF8000000000123))[0]
-
-
-def geometry(*rows, last_move_to=None, uniform_scalable=None):
-    g = Geometry()
-    g.data = np.array([list(r) + [0.0] * (8 - len(r)) for r in rows], dtype=np.float64).reshape(-1, 8)
-    if last_move_to is not None:
-        g.last_move_to = last_move_to
-    if uniform_scalable is not None:
-        g.uniform_scalable = uniform_scalable
-    return g
 
 
 def _trunc_code(v):
@@ -95,24 +84,24 @@ def built():
 PATHS = {
     "empty": Geometry,
     "built": built,
-    "square": lambda: geometry((MOVE, 0, 0), (LINE, 1, 0), (LINE, 1, 1), (LINE, 0, 0)),
+    "square": lambda: geometry([(MOVE, 0, 0), (LINE, 1, 0), (LINE, 1, 1), (LINE, 0, 0)]),
     "pending rows": pending_arc,
-    "last_move_to kept without moves": lambda: geometry((LINE, 1, 2, 3), last_move_to=(9.0, -0.0, 7.0)),
-    "flag cleared with no arcs": lambda: geometry((MOVE, 1, 1), uniform_scalable=False),
-    "arc rows with the flag set": lambda: geometry((MOVE, 10, 0), (ARC, 0, 10, 0, -10, 0, 0.0)),
-    "odd arc flags": lambda: geometry((ARC, 1, 0, 0, 1, 0, 0.3), (ARC, 2, 0, 0, 1, 0, -1.0),
+    "last_move_to kept without moves": lambda: geometry([(LINE, 1, 2, 3)], last_move_to=(9.0, -0.0, 7.0)),
+    "flag cleared with no arcs": lambda: geometry([(MOVE, 1, 1)], uniform_scalable=False),
+    "arc rows with the flag set": lambda: geometry([(MOVE, 10, 0), (ARC, 0, 10, 0, -10, 0, 0.0)]),
+    "odd arc flags": lambda: geometry([(ARC, 1, 0, 0, 1, 0, 0.3), (ARC, 2, 0, 0, 1, 0, -1.0),
                                       (ARC, 3, 0, 0, 1, 0, NAN), (ARC, 4, 0, 0, 1, 0, -0.0),
-                                      (ARC, 5, 0, 0, 1, 0, INF), (ARC, 6, 0, 0, 1, 0, 1.0, 7.0)),
+                                      (ARC, 5, 0, 0, 1, 0, INF), (ARC, 6, 0, 0, 1, 0, 1.0, 7.0)]),
     "NaN and infinite coordinates": lambda: geometry(
-        (MOVE, NAN, INF, -INF), (LINE, -0.0, NEG_NAN, 1e308), (ARC, NAN, NAN, NAN, INF, -INF, 1.0),
-        (BEZIER, INF, -INF, NAN, NEG_NAN, 5e-324, -0.0, NAN), last_move_to=(NAN, INF, -0.0)),
-    "unused columns and truncated codes": lambda: geometry((1.9, 1, 2, 3, 9, 9, 9, 9),
+        [(MOVE, NAN, INF, -INF), (LINE, -0.0, NEG_NAN, 1e308), (ARC, NAN, NAN, NAN, INF, -INF, 1.0),
+        (BEZIER, INF, -INF, NAN, NEG_NAN, 5e-324, -0.0, NAN)], last_move_to=(NAN, INF, -0.0)),
+    "unused columns and truncated codes": lambda: geometry([(1.9, 1, 2, 3, 9, 9, 9, 9),
                                                            (2.5, 4, 5, 6, 9, 9, 9, 9),
-                                                           (4.99, 1, 2, 3, 4, 5, 6, 7)),
-    "invalid type codes dropped": lambda: geometry((0.0, 1, 1), (MOVE, 1, 2, 3), (5.0, 1, 1), (NAN, 1, 1),
-                                                   (-1.0, 1, 1), (1e300, 1, 1), (LINE, 4, 5, 6)),
+                                                           (4.99, 1, 2, 3, 4, 5, 6, 7)]),
+    "invalid type codes dropped": lambda: geometry([(0.0, 1, 1), (MOVE, 1, 2, 3), (5.0, 1, 1), (NAN, 1, 1),
+                                                   (-1.0, 1, 1), (1e300, 1, 1), (LINE, 4, 5, 6)]),
     "3-D": lambda: Geometry.from_points([(0, 0, 1), (1, 0, 2), (1, 1, 3)], True),
-    "long": lambda: geometry(*[(MOVE if i % 7 == 0 else LINE, i, -i, i * 0.5) for i in range(3000)]),
+    "long": lambda: geometry([(MOVE if i % 7 == 0 else LINE, i, -i, i * 0.5) for i in range(3000)]),
 }
 
 
@@ -148,7 +137,7 @@ def test_round_trip_gives_the_canonical_rows(path, route):
 
 
 def test_arc_direction_survives_a_copy():
-    g = geometry((MOVE, 10, 0), (ARC, 0, 10, 0, -10, 0, 0.3))
+    g = geometry([(MOVE, 10, 0), (ARC, 0, 10, 0, -10, 0, 0.3)])
     for h in (copy.copy(g), copy.deepcopy(g), pickle.loads(pickle.dumps(g))):
         assert h.iter_typed_commands()[1].clockwise is True
         assert h.area() == pytest.approx(g.area()) and h.distance() == pytest.approx(g.distance())

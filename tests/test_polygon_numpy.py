@@ -9,6 +9,8 @@ import pytest
 
 import vardel
 
+from helpers import INTERNAL_ERROR
+
 P = vardel.shape.polygon
 NAN = float("nan")
 CLIPPER_MSG = "polygon must be an (N, 2) numpy array or list of (x, y) tuples"
@@ -266,8 +268,8 @@ def test_conversion_order(call, match):
         lambda a: P.to_clipper_numpy(a),
     ],
 )
-def test_array_with_one_column_is_an_internal_error(call, internal_error):
-    with pytest.raises(internal_error, match="index out of bounds"):
+def test_array_with_one_column_is_an_internal_error(call):
+    with pytest.raises(INTERNAL_ERROR, match="index out of bounds"):
         call(np.zeros((3, 1)))
 
 

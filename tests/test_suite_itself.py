@@ -29,7 +29,7 @@ def test_built_drivers_are_removed_when_the_session_ends(tmp_path):
     temp = tmp_path / "temp"
     temp.mkdir()
     script = ("import os, sys, core_build\n"
-              "path = core_build.build('driver', (sys.argv[1],))\n"
+              "path = core_build.compile_driver(sys.argv[1], with_core=False)\n"
               "print(path is not None and os.path.exists(path))\n")
     done = subprocess.run([sys.executable, "-c", script, str(source)], cwd=TESTS, capture_output=True,
                           text=True, timeout=120, env={**os.environ, "TMPDIR": str(temp)})
