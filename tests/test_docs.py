@@ -100,7 +100,26 @@ def test_index_links_every_page():
     index = read(DOCS / "README.md")
     linked = set(re.findall(r"\]\(([A-Za-z0-9_.]+\.md)\)", index))
     assert {p.name for p in PAGES if p.name != "README.md"} <= linked
-    assert all((DOCS / name).exists() for name in linked)
+
+
+def anchor(heading):
+    """The fragment a code host gives a heading: lower case, spaces to
+    hyphens, other punctuation dropped."""
+    text = heading.strip().lower().replace(" ", "-")
+    return re.sub(r"[^a-z0-9_-]", "", text)
+
+
+LINK = re.compile(r"\]\(((?:docs/)?[A-Za-z0-9_.]+\.md)(?:#([^)]*))?\)")
+
+
+@pytest.mark.parametrize("page", PAGES + [DOCS.parent / "README.md"], ids=lambda p: p.name)
+def test_links_reach_a_page_and_heading(page):
+    for target, fragment in LINK.findall(read(page)):
+        path = (page.parent / target).resolve()
+        assert path.exists(), f"{page.name} links to {target}"
+        if fragment:
+            headings = re.findall(r"^#+ (.*)$", read(path), re.M)
+            assert fragment in {anchor(h) for h in headings}, f"{page.name} links to {target}#{fragment}"
 
 
 @pytest.mark.parametrize("page", PAGES, ids=lambda p: p.name)
