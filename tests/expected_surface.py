@@ -2,8 +2,9 @@
 `__all__` in registration order, the text signature of every function, and
 the members of the classes `Geometry` and `PyCommand`.
 
-tests/test_surface.py checks the built module against it strictly, and
-tests/test_module.py takes its registration orders from it.
+tests/test_surface.py checks the built module against it strictly;
+tests/test_module.py, every module's own `__all__` test and tests/test_docs.py
+take their names and orders from it, so a new name is registered here alone.
 """
 
 INITIAL_ALL = [

@@ -8,6 +8,8 @@ import pytest
 
 from vardel.algo import clipping
 
+from expected_surface import module_all
+
 RECT = (0.0, 0.0, 10.0, 10.0)
 SQUARE = [(0.0, 0.0), (10.0, 0.0), (10.0, 10.0), (0.0, 10.0)]
 NAN, INF = math.nan, math.inf
@@ -22,8 +24,7 @@ def flat(value):
 
 
 def test_module_lists_its_functions():
-    assert clipping.__all__ == ["clip_line_segment_with_rect", "clip_line_segment_with_polygons",
-                                "subtract_polygons_from_line_segment"]
+    assert clipping.__all__ == module_all("algo.clipping")
     assert str(inspect.signature(clipping.clip_line_segment_with_rect)) == "(p1, p2, rect)"
     assert str(inspect.signature(clipping.subtract_polygons_from_line_segment)) == "(p1, p2, regions)"
     assert clipping.clip_line_segment_with_rect.__module__ == "clipping"

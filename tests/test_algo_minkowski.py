@@ -7,6 +7,8 @@ import pytest
 import vardel
 import vardel.algo.minkowski as mk
 
+from expected_surface import FUNCTIONS, module_all, name_of, parameters_of
+
 I64_MAX = 2**63 - 1
 I64_MIN = -(2**63)
 UNIT_SQUARE = [(0, 0), (1, 0), (1, 1), (0, 1)]
@@ -21,23 +23,10 @@ def shoelace(poly):
 
 
 def test_functions_registered_in_order_with_signatures():
-    assert mk.__all__ == [
-        "get_polygon_minkowski_sum_convex",
-        "get_inner_fit_polygon",
-        "get_no_fit_polygon",
-        "calculate_input_scale",
-        "convolve_two_segments",
-        "convolve_point_sequences",
-    ]
-    signatures = {
-        "get_polygon_minkowski_sum_convex": "(poly_a, poly_b)",
-        "get_inner_fit_polygon": "(outer, inner)",
-        "get_no_fit_polygon": "(subject, tool)",
-        "calculate_input_scale": "(polygons, max_int=2147483647)",
-        "convolve_two_segments": "(a1, a2, b1, b2)",
-        "convolve_point_sequences": "(seq_a, seq_b)",
-    }
+    assert mk.__all__ == module_all("algo.minkowski")
+    signatures = {name_of(s): parameters_of(s) for s in FUNCTIONS["algo.minkowski"]}
     assert {name: getattr(mk, name).__text_signature__ for name in mk.__all__} == signatures
+    assert mk.get_no_fit_polygon.__text_signature__ == "(subject, tool)"
     params = inspect.signature(mk.calculate_input_scale).parameters
     assert params["max_int"].default == 2147483647
     # Every parameter may be passed by name.

@@ -11,6 +11,7 @@ import pytest
 from vardel.algo import simplify
 
 import core_rows
+from expected_surface import module_all
 
 MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
 
@@ -20,7 +21,7 @@ def row(kind, x, y, z=0.0, c4=0.0, c5=0.0, c6=0.0, c7=0.0):
 
 
 def test_module_lists_its_functions():
-    assert simplify.__all__ == ["simplify_polyline", "simplify_polyline_to_array"]
+    assert simplify.__all__ == module_all("algo.simplify")
     assert str(inspect.signature(simplify.simplify_polyline)) == "(points, tolerance)"
     assert str(inspect.signature(simplify.simplify_polyline_to_array)) == "(data, tolerance)"
     assert simplify.simplify_polyline.__module__ == "simplify"

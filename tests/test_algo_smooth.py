@@ -7,10 +7,11 @@ import pytest
 
 from vardel.algo import smooth
 
+from expected_surface import module_all
+
 
 def test_module_lists_its_functions():
-    assert smooth.__all__ == ["compute_gaussian_kernel", "smooth_circularly", "smooth_polyline",
-                              "smooth_sub_segment", "resample_polyline"]
+    assert smooth.__all__ == module_all("algo.smooth")
     assert str(inspect.signature(smooth.smooth_polyline)) == \
         "(points, amount, corner_angle_threshold, is_closed=None)"
     assert str(inspect.signature(smooth.resample_polyline)) == "(points, max_segment_length, is_closed)"

@@ -143,7 +143,7 @@ def test_top_level_function_signatures():
 
 def test_point_module():
     from vardel.shape import point
-    assert point.__all__ == ["midpoint"]
+    assert point.__all__ == module_all("shape.point")
     assert point.midpoint.__module__ == "point"
     ns = {}
     exec("from vardel.shape.point import *", ns)

@@ -9,6 +9,8 @@ import pytest
 
 from vardel.shape import polygon as P
 
+from expected_surface import module_all
+
 SQUARE = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
 
 LIST_FUNCTIONS = [
@@ -43,7 +45,10 @@ LIST_FUNCTIONS = [
 
 
 def test_list_forms_are_registered_first_in_order():
-    assert P.__all__[: len(LIST_FUNCTIONS)] == [name for name, _ in LIST_FUNCTIONS]
+    assert P.__all__ == module_all("shape.polygon")
+    listed = dict(LIST_FUNCTIONS)
+    assert [name for name in P.__all__ if name in listed] == list(listed)
+    assert P.__all__.index("translate_polygon") < P.__all__.index("polygon_area_numpy")
 
 
 @pytest.mark.parametrize("name, params", LIST_FUNCTIONS)

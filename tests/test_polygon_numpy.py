@@ -9,6 +9,7 @@ import pytest
 
 import vardel
 
+from expected_surface import module_all
 from helpers import INTERNAL_ERROR
 
 P = vardel.shape.polygon
@@ -345,22 +346,10 @@ def test_to_clipper_numpy_scale_is_an_int_converted_first(scale, error, match):
 
 def test_registration():
     names = P.__all__
-    numpy_names = [
-        "polygon_area_numpy",
-        "polygon_bounds_numpy",
-        "polygon_perimeter_numpy",
-        "polygon_group_bounds_numpy",
-        "flip_polygon_numpy",
-        "flip_polygons_numpy",
-        "normalize_polygons_numpy",
-        "point_in_polygon_numpy",
-        "polygons_intersect_numpy",
-        "rotate_polygon_numpy",
-        "rotate_polygons_numpy",
-        "translate_polygon_numpy",
-        "translate_polygons_numpy",
-        "to_clipper_numpy",
-    ]
-    assert names[-14:] == numpy_names
+    assert names == module_all("shape.polygon")
+    # The array forms are registered after every list form.
+    numpy_names = [n for n in names if n.endswith("_numpy")]
+    assert numpy_names[0] == "polygon_area_numpy" and numpy_names[-1] == "to_clipper_numpy"
+    assert names[-len(numpy_names):] == numpy_names
     assert P.to_clipper_numpy.__text_signature__ == "(polygon, scale=10000000)"
     assert str(inspect.signature(P.polygons_intersect_numpy)) == "(poly1, poly2, min_area=0.0)"

@@ -9,6 +9,8 @@ import pytest
 import vardel
 from vardel.shape import arc
 
+from expected_surface import module_all
+
 PI = math.pi
 TWO_PI = 2.0 * math.pi
 
@@ -30,12 +32,7 @@ def assert_chained(segments, start):
 
 
 def test_module_lists_its_functions_in_order():
-    assert arc.__all__ == [
-        "get_arc_bounds", "get_arc_direction", "get_arc_closest_point", "get_arc_midpoint",
-        "get_arc_angles", "does_arc_intersect_rect", "does_arc_intersect_circle",
-        "is_arc_clockwise", "is_arc_inside_polygons", "is_angle_between", "normalize_angle",
-        "linearize_arc", "linearize_arc_from_array",
-    ]
+    assert arc.__all__ == module_all("shape.arc")
     assert str(inspect.signature(arc.linearize_arc)) == "(arc_cmd, start_point, resolution=0.1)"
     assert str(inspect.signature(arc.get_arc_closest_point)) == "(arc_cmd, start_pos, x, y)"
 

@@ -7,6 +7,8 @@ import pytest
 import vardel
 from vardel.shape import bezier
 
+from expected_surface import module_all
+
 # The arch from (0, 0) to (1, 0) with controls (0, 1) and (1, 1); its top is
 # (0.5, 0.75) at t = 0.5.
 ARCH = ((0.0, 0.0), (0.0, 1.0), (1.0, 1.0), (1.0, 0.0))
@@ -28,12 +30,7 @@ def assert_chained(pairs):
 
 
 def test_module_lists_its_functions_in_order():
-    assert bezier.__all__ == [
-        "get_bezier_point_at", "split_bezier", "get_bezier_bounds", "get_bezier_rect_intersections",
-        "clip_bezier_with_rect", "convert_cubic_bezier_to_quadratic", "is_bezier_inside_polygons",
-        "linearize_bezier", "linearize_bezier_adaptive", "linearize_bezier_from_array",
-        "linearize_bezier_segment", "flatten_bezier", "bezier_flatness_sq", "perp_dist_sq",
-    ]
+    assert bezier.__all__ == module_all("shape.bezier")
     assert str(inspect.signature(bezier.perp_dist_sq)) == "(pt, origin, vx, vy, vz=0.0, norm_sq=0.0)"
     assert str(inspect.signature(bezier.linearize_bezier_adaptive)) == (
         "(p0, p1, p2, p3, tolerance_sq, max_subdivisions=20)")

@@ -6,6 +6,8 @@ import pytest
 
 import vardel
 
+from expected_surface import module_all
+
 line = vardel.shape.line
 
 NAN = float("nan")
@@ -15,17 +17,7 @@ UNIT_SQUARE = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
 
 
 def test_module_lists_the_nine_functions_with_their_signatures():
-    assert line.__all__ == [
-        "get_line_line_intersection",
-        "get_line_segment_intersection",
-        "get_line_closest_point",
-        "get_line_segment_closest_point",
-        "get_point_line_distance",
-        "is_point_on_line_segment",
-        "does_line_segment_intersect_rect",
-        "does_line_segment_intersect_circle",
-        "get_line_segment_polygon_intersections",
-    ]
+    assert line.__all__ == module_all("shape.line")
     assert str(inspect.signature(line.get_line_segment_closest_point)) == "(seg_p1, seg_p2, x, y)"
     assert str(inspect.signature(line.does_line_segment_intersect_circle)) == (
         "(p1, p2, circle_center, circle_radius)"

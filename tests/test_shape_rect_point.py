@@ -5,6 +5,8 @@ import pytest
 
 import vardel
 
+from expected_surface import module_all
+
 rect = vardel.shape.rect
 point = vardel.shape.point
 
@@ -14,7 +16,7 @@ BOX = (0.0, 0.0, 10.0, 10.0)
 
 
 def test_rect_module_lists_its_functions():
-    assert rect.__all__ == ["is_point_inside_rect", "does_rect_contain_rect", "does_rect_intersect_rect"]
+    assert rect.__all__ == module_all("shape.rect")
     assert str(inspect.signature(rect.does_rect_contain_rect)) == "(outer, inner)"
     assert rect.is_point_inside_rect.__module__ == "rect"
 
@@ -99,7 +101,7 @@ def test_rect_argument_errors(call, exc, message):
 
 
 def test_midpoint_is_registered_in_point():
-    assert point.__all__ == ["midpoint"]
+    assert point.__all__ == module_all("shape.point")
     assert point.midpoint.__module__ == "point"
     assert point.midpoint.__self__ is None
     assert str(inspect.signature(point.midpoint)) == "(p1, p2)"

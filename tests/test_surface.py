@@ -83,12 +83,29 @@ def test_nothing_is_missing():
         pytest.fail(f"{len(missing)} listed names are missing:\n  " + "\n  ".join(missing), pytrace=False)
 
 
+def built_functions():
+    """Every built-in function the built module lists, as (dotted module, name)."""
+    found = []
+    for dotted in MODULES:
+        mod = module(dotted)
+        found += [(dotted, n) for n in getattr(mod, "__all__", [])
+                  if isinstance(getattr(mod, n), types.BuiltinFunctionType)]
+    return found
+
+
 def test_the_table_lists_the_whole_surface():
-    # A typo in the table would let a name go unchecked.
-    assert len(TOP_FUNCTIONS) + sum(len(v) for v in FUNCTIONS.values()) == 166
-    assert len(GEOMETRY_METHODS) == len({name_of(s) for s in GEOMETRY_METHODS}) == 52
-    assert sum(s.startswith(name_of(s) + "($cls") for s in GEOMETRY_METHODS) == 3
-    assert len(module_all("")) == 68 and len(module_all("path")) == 47
+    # A name listed twice, or a function the module has and the table lacks,
+    # would let a name go unchecked.
+    listed = [(dotted, name_of(s)) for dotted in MODULES for s in signatures_of(dotted)]
+    assert len(listed) == len(set(listed))
+    assert set(built_functions()) <= set(listed)
+    assert len(GEOMETRY_METHODS) == len({name_of(s) for s in GEOMETRY_METHODS})
+    assert [name_of(s) for s in GEOMETRY_METHODS if s.startswith(name_of(s) + "($cls")] \
+        == ["from_points", "from_dict", "load"]
+    for dotted in MODULES:
+        names = module_all(dotted)
+        assert [n for n in names if n in {name_of(s) for s in signatures_of(dotted)}] \
+            == [name_of(s) for s in signatures_of(dotted)], dotted
     assert [m for m in MODULES if m not in TREES and m] == list(FUNCTIONS)
 
 
