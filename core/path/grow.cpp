@@ -84,16 +84,20 @@ std::vector<std::optional<size_t>> find_parents(const std::vector<GrowContour>& 
         index.for_each_holding(c.bounds, [&](size_t s) {
             if (s != k && bounds_contain(all[s].bounds, c.bounds) && all[s].area > c.area) candidates.push_back(s);
         });
-        // Areas here are never NaN: each is greater than c.area.
-        std::sort(candidates.begin(), candidates.end(), [&](size_t l, size_t r) {
-            return all[l].area < all[r].area || (all[l].area == all[r].area && l < r);
-        });
-        for (size_t s : candidates) {
-            const GrowContour& o = all[s];
+        // Smallest (area, position) first, taken off a heap: most often the
+        // first one passes and the rest are never ordered. Areas here are
+        // never NaN: each is greater than c.area.
+        const auto later = [&](size_t l, size_t r) {
+            return all[r].area < all[l].area || (all[r].area == all[l].area && r < l);
+        };
+        std::make_heap(candidates.begin(), candidates.end(), later);
+        for (auto end = candidates.end(); end != candidates.begin(); --end) {
+            std::pop_heap(candidates.begin(), end, later);
+            const GrowContour& o = all[*(end - 1)];
             if (find_any_intersection(c.contour.data, o.contour.data, false, false)) continue;
             count_steps(o.vertices.size());
             if (!point_in_polygon(c.vertices[0].x, c.vertices[0].y, o.vertices)) continue;
-            parent[k] = s;
+            parent[k] = *(end - 1);
             break;
         }
     }
