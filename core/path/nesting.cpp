@@ -126,6 +126,7 @@ public:
         std::vector<size_t> next(holding_start_.begin(), holding_start_.end() - 1);
         for (size_t j = 0; j < n; ++j) {
             for (size_t k = inside_start_[j]; k < inside_start_[j + 1]; ++k) holding_[next[inside_[k]]++] = static_cast<Index>(j);
+            count_steps(1 + inside_start_[j + 1] - inside_start_[j]);
         }
     }
 
