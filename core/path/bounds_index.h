@@ -12,10 +12,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/interrupt.h"
@@ -79,18 +81,22 @@ public:
     template <class F>
     void for_each_holding(const Rect& q, F&& f) const {
         if (ids_.empty()) return;
-        // (level, node) pairs still to open; the root is the last level's one node.
-        std::vector<std::pair<size_t, size_t>> stack;
         const size_t top = levels_.size() - 1;
         if (top == 0) {
             if (holds(boxes_[0], q)) f(ids_[0]);
             return;
         }
         if (!holds(boxes_[levels_[top]], q)) return;
-        stack.emplace_back(top, 0);
-        while (!stack.empty()) {
-            const auto [level, node] = stack.back();
-            stack.pop_back();
+        // (level, node) pairs still to open, depth first from the root (the
+        // last level's one node). Below a node being opened only its own
+        // level's and higher levels' siblings wait, at most kFanout - 1 a
+        // level, and a size_t count of entries needs at most 16 levels above
+        // them, so a fixed array holds them all.
+        std::array<std::pair<size_t, size_t>, kMaxLevels * kFanout> stack;
+        size_t depth = 0;
+        stack[depth++] = {top, 0};
+        while (depth > 0) {
+            const auto [level, node] = stack[--depth];
             const size_t below = levels_[level - 1];
             const size_t size = levels_[level] - below;
             const size_t end = std::min(size, (node + 1) * kFanout);
@@ -100,7 +106,7 @@ public:
                 if (level == 1) {
                     f(ids_[c]);
                 } else {
-                    stack.emplace_back(level - 1, c);
+                    stack[depth++] = {level - 1, c};
                 }
             }
         }
@@ -113,6 +119,7 @@ public:
 
 private:
     static constexpr size_t kFanout = 16;
+    static constexpr size_t kMaxLevels = 16;
 
     static bool holds(const Rect& b, const Rect& q) {
         return !(q.min_x < b.min_x || q.min_y < b.min_y || q.max_x > b.max_x || q.max_y > b.max_y);
