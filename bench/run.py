@@ -494,7 +494,89 @@ def workloads():
           (lambda: shapely_dp(spiral, 0.01)) if have_shapely else None),
          ("numpy Douglas-Peucker", lambda: numpy_dp(spiral, 0.01))],
         note="vardel reads a list of 1M tuples; the peers take the array")
+    # --- contour nesting ---
+    # A sheet of separate unit squares on a grid, at 1e4 and 1e5 (the growth
+    # from one to the other is the check), and rings nested inside each other.
+    nest_sheets = {n: nesting_squares(n) for n in (10_000, 100_000)}
+    for n, (sheet, sheet_contours, sheet_coords) in nest_sheets.items():
+        shapes = nesting_shapes(sheet_coords) if have_shapely else None
+        peer = (lambda s=shapes: nesting_parity_counts(s)) if have_shapely else None
+        peer_row = [("shapely STRtree contains query + parity count", peer)]
+        for name, call in [("normalize_winding_orders", lambda f, c=sheet_contours: lambda: f(c)),
+                           ("split_inner_and_outer_contours", lambda f, c=sheet_contours: lambda: f(c)),
+                           ("filter_to_external_contours", lambda f, c=sheet_contours: lambda: f(c)),
+                           ("remove_inner_edges", lambda f, g=sheet: lambda: f(g)),
+                           ("split_into_components", lambda f, g=sheet: lambda: f(g))]:
+            add(f"{name}, {n // 1000}k separate squares", f"path.{name}", call, peer_row)
+        buffer_peer = (lambda s=shapes: shapely.buffer(s[0], 0.2, join_style="mitre", mitre_limit=2.0)) \
+            if have_shapely else None
+        add(f"Geometry.grow(0.2), {n // 1000}k separate squares", "Geometry.grow",
+            lambda f, g=sheet: lambda: g.grow(0.2),
+            [("shapely buffer of the polygon array, mitre", buffer_peer)])
+    rings, ring_shapes = nesting_rings(1000)
+    add("split_into_components, 1k nested circles of arcs", "path.split_into_components",
+        lambda f: lambda: f(rings),
+        [("shapely STRtree contains query + parity count",
+          (lambda: nesting_parity_counts(ring_shapes())) if have_shapely else None)],
+        note="every ring holds every smaller one: the containing pairs are quadratic in number")
     return items
+
+
+def nesting_squares(n, per_row=317):
+    """n separate unit squares 2 apart on a grid: one Geometry of them all,
+    its contours, and their corner coordinates as an (n, 5, 2) array."""
+    q = np.arange(n)
+    x, y = 2.0 * (q % per_row), 2.0 * (q // per_row)
+    coords = np.empty((n, 5, 2))
+    for k, (dx, dy) in enumerate([(0, 0), (1, 0), (1, 1), (0, 1), (0, 0)]):
+        coords[:, k, 0], coords[:, k, 1] = x + dx, y + dy
+    rows = np.zeros((n, 5, 8))
+    rows[:, :, 0] = 2.0
+    rows[:, 0, 0] = 1.0
+    rows[:, :, 1:3] = coords
+    g = vardel.Geometry()
+    g.data = rows.reshape(-1, 8)
+    return g, g.split_into_contours(), coords
+
+
+def nesting_rings(n):
+    """n concentric circles of radius 1, 2, ..., each two half arcs, as one
+    Geometry, and a function that gives their outlines (points about 0.1
+    apart, as vardel flattens them) as shapely shapes: built on the first
+    call, which only the peer makes, then kept."""
+    rows = []
+    for k in range(n):
+        r = 1.0 + k
+        rows += [[1.0, r, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0], [3.0, -r, 0.0, 0.0, -r, 0.0, 0.0, 0.0],
+                 [3.0, r, 0.0, 0.0, r, 0.0, 0.0, 0.0]]
+    kept = []
+
+    def shapes():
+        if not kept:
+            outlines = []
+            for k in range(n):
+                r = 1.0 + k
+                t = np.linspace(0.0, 2.0 * math.pi, math.ceil(2.0 * math.pi * r / 0.1) + 1)
+                outlines.append(np.column_stack([r * np.cos(t), r * np.sin(t)]))
+            kept.append(nesting_shapes(outlines))
+        return kept[0]
+
+    return geometry_of(rows), shapes
+
+
+def nesting_shapes(outlines):
+    """The outlines as shapely polygons, and their first vertices as points."""
+    polygons = shapely.polygons(outlines) if isinstance(outlines, np.ndarray) else \
+        np.array([shapely.Polygon(c) for c in outlines])
+    return polygons, shapely.points(np.array([c[0] for c in outlines]))
+
+
+def nesting_parity_counts(shapes):
+    """For each polygon, whether an odd number of the others contain its
+    first vertex: a tree over the points and a `contains` query, per call."""
+    polygons, firsts = shapes
+    holder, probe = shapely.STRtree(firsts).query(polygons, predicate="contains")
+    return np.bincount(probe[probe != holder], minlength=len(polygons)) % 2 == 1
 
 
 def line_arc_outline(n_points, radius=5.0, side=20.0):

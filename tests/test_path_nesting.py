@@ -2,10 +2,13 @@
 inner-edge removal, components and the inner/outer split, as path functions
 and Geometry methods."""
 
+import math
+
 import numpy as np
 import pytest
 
 from vardel import Geometry, path
+from vardel.shape import polygon as shape_polygon
 
 from path_rows import ARC, L, M, geometry, row, rows_of, square  # noqa: E402
 
@@ -160,6 +163,31 @@ def test_only_the_rows_decide_the_identity_match():
     assert path.filter_to_external_contours([a, b]) == []
 
 
+# A circle drawn as one full arc has two end points, so it holds no probe:
+# equal ones all stay external and each comes back as the first equal input.
+FULL_CIRCLE = [M(5, 0), row(ARC, 5, 0, 0, -5, 0)]
+
+
+@pytest.mark.parametrize("first,reused", [
+    (FULL_CIRCLE, True),
+    ([M(5, -0.0), row(ARC, 5, -0.0, 0, -5, -0.0)], True),  # -0.0 equals 0.0
+    ([M(5, 0), row(ARC, 5, 0, 0, -5, 0, 1.0)], False),     # drawn the other way
+])
+def test_equal_results_come_back_as_the_first_equal_input(first, reused):
+    inputs = [geometry(first), geometry(FULL_CIRCLE), geometry(FULL_CIRCLE)]
+    result = path.filter_to_external_contours(inputs)
+    expected = inputs[0] if reused else inputs[1]
+    assert all(r is expected for r in result[-2:]) and len(result) == 3
+
+
+def test_rows_holding_nan_never_match_an_input():
+    rows = square(0, 0, 1)
+    rows[2][3] = float("nan")  # a z that no 2-D test reads
+    g = geometry(rows)
+    (result,) = path.filter_to_external_contours([g])
+    assert result is not g and np.array_equal(result.data, g.data, equal_nan=True)
+
+
 def test_a_probe_on_an_edge_counts_as_inside():
     outer = geometry(square(0, 0, 10))
     touching = geometry(square(0, 2, 2))  # starts on the outer's left edge
@@ -188,6 +216,40 @@ def test_remove_inner_edges_of_nothing_is_a_new_empty_record():
 def test_split_into_components(rows, components):
     g = geometry(sum(rows, []))
     assert [rows_of(c) for c in path.split_into_components(g)] == components
+
+
+# Components are linked only where a first vertex lies in the box of another
+# contour's vertices; that holds because the containment test refuses every
+# point outside that box (open on an axis where a vertex is NaN), also points
+# that lie on the polygon's edge lines extended and a NaN point.
+NAN = float("nan")
+
+
+@pytest.mark.parametrize("polygon", [
+    [(0.0, 0.0), (4.0, 0.0), (4.0, 3.0), (0.0, 3.0)],
+    [(0.0, 0.0), (4.0, 1.0), (2.0, 3.0)],
+    [(0.0, 0.0), (4.0, 0.0), (2.0, 0.0)],                      # collinear
+    [(0.0, 0.0), (4.0, 0.0), (4.0, 4.0), (2.0, 1.0), (0.0, 4.0)],  # concave
+    [(-0.0, -0.0), (1e-300, 0.0), (0.0, 1e-300)],
+    [(0.0, 0.0), (float("inf"), 0.0), (0.0, 2.0)],
+    [(NAN, 0.0), (4.0, 0.0), (4.0, 3.0), (0.0, 3.0)],
+    [(0.0, 0.0), (4.0, NAN), (4.0, 3.0), (0.0, 3.0)],
+])
+def test_containment_is_false_outside_the_box_of_the_vertices(polygon):
+    xs, ys = [p[0] for p in polygon], [p[1] for p in polygon]
+    inf = float("inf")
+    lo_x, hi_x = (-inf, inf) if any(v != v for v in xs) else (min(xs), max(xs))
+    lo_y, hi_y = (-inf, inf) if any(v != v for v in ys) else (min(ys), max(ys))
+    along_x = [lo_x, hi_x, (lo_x + hi_x) / 2] if math.isfinite(hi_x - lo_x) else [0.0, 4.0]
+    along_y = [lo_y, hi_y, (lo_y + hi_y) / 2] if math.isfinite(hi_y - lo_y) else [0.0, 3.0]
+    outside = [(NAN, y) for y in along_y] + [(x, NAN) for x in along_x]
+    for a in along_x:
+        outside += [(a, math.nextafter(lo_y, -inf)), (a, math.nextafter(hi_y, inf)), (a, lo_y - 1.0), (a, -inf)]
+    for b in along_y:
+        outside += [(math.nextafter(lo_x, -inf), b), (math.nextafter(hi_x, inf), b), (hi_x + 1.0, b), (inf, b)]
+    outside = [(x, y) for x, y in outside if x != x or y != y or not (lo_x <= x <= hi_x and lo_y <= y <= hi_y)]
+    assert outside
+    assert [p for p in outside if shape_polygon.is_point_inside_polygon(p, polygon)] == []
 
 
 def test_split_into_components_of_one_contour_is_a_copy(pending):

@@ -8,6 +8,7 @@
 
 #include "core/interrupt.h"
 #include "core/command.h"
+#include "core/path/bounds_index.h"
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
 #include "core/path/nesting.h"
@@ -63,23 +64,63 @@ bool bounds_contain(const Rect& outer, const Rect& inner) {
            outer.max_y >= inner.max_y;
 }
 
-// The parent of contour k: of the larger contours that hold its bounds, do
-// not cross it and contain its first vertex, the smallest (the first of
-// equal ones). The cheap tests go first.
-std::optional<size_t> parent_of(const std::vector<GrowContour>& all, size_t k) {
-    const GrowContour& c = all[k];
-    std::optional<size_t> best;
-    for (size_t s = 0; s < all.size(); ++s) {
-        const GrowContour& o = all[s];
-        count_steps();
-        if (s == k || !bounds_contain(o.bounds, c.bounds) || !(o.area > c.area)) continue;
-        if (best && !(o.area < all[*best].area)) continue;  // could not win
-        if (find_any_intersection(c.contour.data, o.contour.data, false, false)) continue;
-        count_steps(o.vertices.size());
-        if (!point_in_polygon(c.vertices[0].x, c.vertices[0].y, o.vertices)) continue;
-        best = s;
+// The parent of each contour: of the larger contours that hold its bounds,
+// do not cross it and contain its first vertex, the smallest (the first of
+// equal ones). The index gives the contours that hold its bounds; they are
+// tried smallest first (earlier first among equal areas), so the first to
+// pass both full tests is the parent.
+std::vector<std::optional<size_t>> find_parents(const std::vector<GrowContour>& all) {
+    std::vector<Rect> bounds;
+    bounds.reserve(all.size());
+    for (const GrowContour& c : all) bounds.push_back(c.bounds);
+    const BoundsIndex index(bounds);
+    std::vector<std::optional<size_t>> parent(all.size());
+    std::vector<size_t> candidates;
+    for (size_t k = 0; k < all.size(); ++k) {
+        const GrowContour& c = all[k];
+        // Bounds with a NaN are held by none, not even by themselves.
+        if (!bounds_contain(c.bounds, c.bounds)) continue;
+        candidates.clear();
+        index.for_each_holding(c.bounds, [&](size_t s) {
+            if (s != k && bounds_contain(all[s].bounds, c.bounds) && all[s].area > c.area) candidates.push_back(s);
+        });
+        // Smallest (area, position) first, taken off a heap: most often the
+        // first one passes and the rest are never ordered. Areas here are
+        // never NaN: each is greater than c.area.
+        const auto later = [&](size_t l, size_t r) {
+            return all[r].area < all[l].area || (all[r].area == all[l].area && r < l);
+        };
+        std::make_heap(candidates.begin(), candidates.end(), later);
+        for (auto end = candidates.end(); end != candidates.begin(); --end) {
+            std::pop_heap(candidates.begin(), end, later);
+            const GrowContour& o = all[*(end - 1)];
+            if (find_any_intersection(c.contour.data, o.contour.data, false, false)) continue;
+            count_steps(o.vertices.size());
+            if (!point_in_polygon(c.vertices[0].x, c.vertices[0].y, o.vertices)) continue;
+            parent[k] = *(end - 1);
+            break;
+        }
     }
-    return best;
+    return parent;
+}
+
+// Whether each contour is a hole: an odd number of parent links up from it.
+// Each link is followed once: a parent's answer is known before its child's
+// is taken from it.
+std::vector<bool> hole_flags(const std::vector<std::optional<size_t>>& parent) {
+    std::vector<signed char> odd(parent.size(), -1);  // -1: not yet known
+    std::vector<size_t> chain;
+    for (size_t k = 0; k < parent.size(); ++k) {
+        size_t u = k;
+        while (odd[u] < 0 && parent[u]) {
+            chain.push_back(u);
+            u = *parent[u];
+        }
+        if (odd[u] < 0) odd[u] = 0;
+        for (; !chain.empty(); chain.pop_back()) odd[chain.back()] = static_cast<signed char>(1 - odd[*parent[chain.back()]]);
+    }
+    count_steps(parent.size());
+    return std::vector<bool>(odd.begin(), odd.end());
 }
 
 double total_signed_area(const PolygonList& rings) {
@@ -126,17 +167,15 @@ Geometry grow(const Geometry& geometry, double amount) {
         if (std::optional<GrowContour> g = grow_contour(std::move(v))) contours.push_back(std::move(*g));
     }
     const size_t n = contours.size();
-    std::vector<std::optional<size_t>> parent(n);
-    for (size_t k = 0; k < n; ++k) parent[k] = parent_of(contours, k);
+    const std::vector<std::optional<size_t>> parent = find_parents(contours);
+    const std::vector<bool> hole = hole_flags(parent);
 
     // Outer contours (even depth) open groups in their own order; a hole
     // (odd depth) joins its parent's group, holes in ascending order.
     std::vector<std::vector<const GrowContour*>> holes(n);
     std::vector<size_t> outers;
     for (size_t k = 0; k < n; ++k) {
-        size_t depth = 0;
-        for (std::optional<size_t> p = parent[k]; p; p = parent[*p]) ++depth;
-        if (depth % 2 == 0) {
+        if (!hole[k]) {
             outers.push_back(k);
         } else {
             holes[*parent[k]].push_back(&contours[k]);

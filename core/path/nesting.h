@@ -10,6 +10,10 @@
 // Geometry::segments, curves not flattened) decide the containment counts of
 // the winding and inner/outer routines, behind an inclusive bounds test.
 //
+// Containment candidates come from an index over boxes, so separate contours
+// cost near-linear time; contours nested inside each other still cost a test
+// per containing pair, which is what the answer is made of.
+//
 // Routines that decode rows throw the internal error "invalid command" at a
 // row with an invalid type code.
 #pragma once

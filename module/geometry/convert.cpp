@@ -1,6 +1,9 @@
 #include "module/geometry/convert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "core/error.h"
 #include "module/convert/convert.h"
@@ -95,18 +98,46 @@ Ref clone_contours(const std::vector<Geometry>& contours, const std::vector<size
     return list;
 }
 
+namespace {
+
+bool rows_hold_nan(const CommandRows& rows) {
+    for (const CommandRow& row : rows) {
+        for (double v : row) {
+            if (std::isnan(v)) return true;
+        }
+    }
+    return false;
+}
+
+// Records keyed by their data rows, compared value by value (0.0 equal to
+// -0.0), which the hash respects. Rows holding a NaN equal nothing, so they
+// are never looked up or entered.
+struct RowsHash {
+    size_t operator()(const Geometry* g) const noexcept { return static_cast<size_t>(geometry_hash(*g)); }
+};
+struct RowsEqual {
+    bool operator()(const Geometry* a, const Geometry* b) const noexcept { return rows_eq(a->data, b->data); }
+};
+
+}  // namespace
+
 Ref reuse_or_wrap_contours(std::vector<Geometry>&& results, const std::vector<Ref>& inputs,
                            const std::vector<Geometry>& keys) {
+    // The first key of each set of equal rows.
+    std::unordered_map<const Geometry*, size_t, RowsHash, RowsEqual> first;
+    const size_t n = std::min(keys.size(), inputs.size());
+    first.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (!rows_hold_nan(keys[k].data)) first.try_emplace(&keys[k], k);
+    }
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(results.size())));
     for (size_t r = 0; r < results.size(); ++r) {
         Geometry& result = results[r];
         result.sync_to_data();
         Ref element;
-        for (size_t k = 0; k < keys.size() && k < inputs.size(); ++k) {
-            if (rows_eq(keys[k].data, result.data)) {
-                element = Ref::borrow(inputs[k].get());
-                break;
-            }
+        if (!rows_hold_nan(result.data)) {
+            const auto match = first.find(&result);
+            if (match != first.end()) element = Ref::borrow(inputs[match->second].get());
         }
         if (!element) element = wrap_geometry(std::move(result));
         PyList_SetItem(list.get(), static_cast<Py_ssize_t>(r), element.release());

@@ -1,0 +1,150 @@
+"""Growing against a literal parent search that tries every pair of
+contours: the parent of a contour is the smallest larger contour that holds
+its bounds, does not cross it and contains its first vertex (the first of
+equal areas), a hole is a contour an odd number of links deep, and each
+outer contour grows with its holes cut out, groups in outer order.
+
+The grown result of a group depends only on its outer contour and its holes,
+so the reference grows each group found by the literal search on its own
+and joins the results; the whole drawing grown at once must give the same
+rows bit for bit. The drawings are seeded: nested, touching, crossing and
+identical contours, equal areas and bounds, curves, NaN and infinite
+coordinates and -0.0.
+"""
+
+import math
+import random
+
+import numpy as np
+import pytest
+
+from vardel import Geometry, path
+from vardel.shape import polygon as shape_polygon
+
+from path_rows import ARC, L, M, row, square
+
+pytestmark = pytest.mark.slow
+
+
+def literal_contours(g):
+    """(rows, first vertex, vertices, bounds, area) of each usable contour."""
+    out = []
+    for v in path.get_valid_contours_data(path.split_into_contours(g)):
+        vertices = list(v["vertices"])
+        if len(vertices) < 2:
+            continue
+        if abs(vertices[-1][0] - vertices[0][0]) < 1e-9 and abs(vertices[-1][1] - vertices[0][1]) < 1e-9:
+            vertices.pop()
+        if len(vertices) < 3:
+            continue
+        total = 0.0
+        for k in range(1, len(vertices) + 1):
+            a, b = vertices[k - 1], vertices[k % len(vertices)]
+            total += a[0] * b[1] - a[1] * b[0]
+        rows = v["geo"].data
+        out.append((rows, vertices, path.get_bounding_rect_from_array(rows), 0.5 * abs(total)))
+    return out
+
+
+def literal_parents(contours):
+    parents = []
+    for k, (rows, vertices, (x0, y0, x1, y1), area) in enumerate(contours):
+        best = None
+        for s, (o_rows, o_vertices, (a0, b0, a1, b1), o_area) in enumerate(contours):
+            if s == k or not (a0 <= x0 and b0 <= y0 and a1 >= x1 and b1 >= y1) or not o_area > area:
+                continue
+            if path.check_intersection(rows, o_rows, False):
+                continue
+            if not shape_polygon.is_point_inside_polygon(vertices[0], o_vertices):
+                continue
+            if best is None or o_area < contours[best][3]:
+                best = s
+        parents.append(best)
+    return parents
+
+
+def literal_grow(g, amount):
+    contours = literal_contours(g)
+    parents = literal_parents(contours)
+
+    def depth(k):
+        return 0 if parents[k] is None else 1 + depth(parents[k])
+
+    holes = {k: [] for k in range(len(contours))}
+    outers = []
+    for k in range(len(contours)):
+        (outers.append(k) if depth(k) % 2 == 0 else holes[parents[k]].append(k))
+    pieces = []
+    for k in outers:
+        group = Geometry()
+        group.data = np.vstack([contours[m][0] for m in [k] + holes[k]])
+        grown = group.grow(amount)
+        if grown.data is not None:
+            pieces.append(grown.data)
+    return np.vstack(pieces) if pieces else None
+
+
+def circle(cx, cy, r):
+    return [M(cx + r, cy), row(ARC, cx - r, cy, 0, -r, 0, 0), row(ARC, cx + r, cy, 0, r, 0, 0)]
+
+
+def contour_rows(rng):
+    kind = rng.randrange(8)
+    x, y = rng.randrange(0, 10), rng.randrange(0, 10)
+    size = rng.choice((1, 2, 3, 4, 6, 8))
+    if kind <= 2:
+        return square(x, y, size, clockwise=rng.random() < 0.5)
+    if kind == 3:  # a ring of squares around one centre: depths 0, 1, 2, ...
+        return sum((square(x - k, y - k, 2 * k) for k in range(1, rng.randrange(2, 6))), [])
+    if kind == 4:
+        return circle(x, y, size / 2)
+    if kind == 5:  # a rectangle of the same area and bounds shape as a square
+        return [M(x, y), L(x + 2 * size, y), L(x + 2 * size, y + size / 2), L(x, y + size / 2), L(x, y)]
+    if kind == 6:
+        rows = square(x, y, size)
+        k = rng.randrange(1, 4)
+        rows[k][rng.choice((1, 2))] = rng.choice((math.nan, -0.0, 1e-300))
+        return rows
+    return [M(-0.0, -0.0), L(size, -0.0), L(size, size), L(-0.0, size), L(0.0, 0.0)]
+
+
+def drawing(seed):
+    rng = random.Random(seed)
+    rows = []
+    for _ in range(rng.choice((0, 1, 2, 6, 15, 30))):
+        # Now and then the drawing's first rows again: identical contours.
+        rows += rows[:5] if rows and rng.random() < 0.15 else contour_rows(rng)
+    g = Geometry()
+    if rows:
+        g.data = np.array(rows, dtype=np.float64)
+    return g
+
+
+def outcome(call):
+    """The rows that call gives, bit for bit, or the error it raises."""
+    try:
+        data = call()
+    except ValueError as e:
+        return "ValueError", str(e)
+    return None if data is None else (data.shape, data.tobytes())
+
+
+@pytest.mark.parametrize("amount", [0.25, -0.25, 0.0])
+@pytest.mark.parametrize("seed", range(40))
+def test_grow_matches_the_literal_parent_search(seed, amount):
+    g = drawing(seed)
+    assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
+
+
+@pytest.mark.parametrize("rows", [
+    sum((square(-k, -k, 2 * k) for k in range(1, 12)), []),            # deep nesting
+    square(0, 0, 10) + square(2, 2, 2) * 3 + square(6, 6, 2),          # equal holes, the first one wins
+    square(0, 0, 4) + square(4, 0, 4) + square(2, 1, 4) + square(0, 0, 4),  # touching, crossing, identical
+    sum((square(2 * (k % 20), 2 * (k // 20), 1) for k in range(200)), []),  # a separate sheet
+    circle(0, 0, 10) + circle(0, 0, 6) + circle(0, 0, 3) + circle(5, 0, 1),
+    square(0, 0, 10) + [M(2, 2), L(math.inf, 2), L(3, 3), L(2, 2)] + square(20, 0, 2),  # beyond range
+], ids=["deep", "equal-areas", "touching", "sheet", "circles", "infinite"])
+def test_hard_drawings_grow_as_the_literal_parent_search(rows):
+    g = Geometry()
+    g.data = np.array(rows, dtype=np.float64)
+    assert outcome(lambda: g.grow(0.1).data) == outcome(lambda: literal_grow(g, 0.1))

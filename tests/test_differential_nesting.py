@@ -1,0 +1,324 @@
+"""Contour nesting against literal references that test every pair of
+contours, as the routines were first written: winding orders, external
+contours, inner-edge removal, components and the inner/outer split.
+
+The routines under test only look at pairs whose boxes can hold the probe
+point; these tests hold their results to the every-pair method bit for bit,
+object identity included, on seeded drawings full of nested, touching,
+identical and overlapping contours, equal bounds, curves, open paths, NaN
+and infinite coordinates and -0.0.
+"""
+
+import math
+import random
+import struct
+
+import numpy as np
+import pytest
+
+from vardel import Geometry, path
+from vardel.shape import polygon as shape_polygon
+
+from path_rows import ARC, BEZIER, L, M, row, square
+
+pytestmark = pytest.mark.slow
+
+NAN, INF = math.nan, math.inf
+
+
+# ---- literal references ---------------------------------------------------------
+
+def data(g):
+    """The data rows, (0, 8) for a record without any."""
+    return g.data if g.data is not None else np.zeros((0, 8))
+
+
+def pip(p, vertices):
+    return shape_polygon.is_point_inside_polygon(p, vertices)
+
+
+def closed_rows(g):
+    return len(data(g)) > 0 and path.is_closed(data(g), 1e-6)
+
+
+def end_point_vertices(g):
+    runs = g.segments()
+    return [(p[0], p[1]) for p in runs[0]] if runs else []
+
+
+def probe_of(g):
+    vertices = end_point_vertices(g)
+    return vertices, path.get_bounding_rect_from_array(data(g)), vertices[0] if vertices else (0.0, 0.0)
+
+
+def contains(probe, p):
+    vertices, (x0, y0, x1, y1), _ = probe
+    # A comparison with NaN is false, so NaN bounds count as inside.
+    if p[0] < x0 or p[0] > x1 or p[1] < y0 or p[1] > y1:
+        return False
+    return pip(p, vertices)
+
+
+def count_containing(probes, i):
+    return sum(1 for j, q in enumerate(probes) if j != i and q is not None and contains(q, probes[i][2]))
+
+
+def subpath_area(g):
+    return path.get_subpath_area_from_array(data(g), 0)
+
+
+def literal_normalize(contours):
+    out, closed = [], []
+    for c in contours:
+        if len(data(c)) == 0 and len(c._pending_data) == 0:
+            continue
+        if not path.is_closed(data(c), 1e-6):
+            out.append(c.copy())
+            continue
+        closed.append(c)
+    probes = [probe_of(c) for c in closed]
+    for i, c in enumerate(closed):
+        even = count_containing(probes, i) % 2 == 0
+        ccw = subpath_area(c) > 0.0
+        out.append(c.copy() if even == ccw else path.reverse_contour(c))
+    return out
+
+
+def literal_external(contours):
+    if not contours:
+        return []
+    return [c for c in literal_normalize(contours) if len(data(c)) and subpath_area(c) > 1e-9]
+
+
+def rows_equal(a, b):
+    return a.shape == b.shape and all(x == y for x, y in zip(a.ravel().tolist(), b.ravel().tolist()))
+
+
+def literal_external_objects(contours):
+    """The results as the caller's objects where the rows match (the first
+    such object), else the new records."""
+    out = []
+    for r in literal_external(contours):
+        match = next((c for c in contours if rows_equal(data(c), data(r))), None)
+        out.append(match if match is not None else r)
+    return out
+
+
+def literal_remove_inner_edges(g):
+    contours = path.split_into_contours(g)
+    closed = [c for c in contours if c.is_closed(1e-6)]
+    open_ = [c for c in contours if not c.is_closed(1e-6)]
+    return [data(c) for c in literal_external(closed) + open_]
+
+
+def literal_components(g):
+    if len(data(g)) == 0:
+        return []
+    contours = path.split_into_contours(g)
+    if len(contours) < 2:
+        return [[data(g)]]
+    valid = path.get_valid_contours_data(contours)
+    n = len(valid)
+    neighbours = [[] for _ in range(n)]
+    for i in range(n):
+        outline = valid[i]["vertices"]
+        if not outline:
+            continue
+        for j in range(n):
+            if j == i or not valid[j]["vertices"]:
+                continue
+            if pip(valid[j]["vertices"][0], outline):
+                neighbours[i].append(j)
+                neighbours[j].append(i)
+    out, marked = [], [False] * n
+    for i in range(n):
+        if marked[i]:
+            continue
+        marked[i] = True
+        stack, members = [i], []
+        while stack:
+            u = stack.pop()
+            members.append(data(valid[u]["geo"]))
+            for v in neighbours[u]:
+                if not marked[v]:
+                    marked[v] = True
+                    stack.append(v)
+        out.append(members)
+    return out
+
+
+def literal_inner_outer(contours):
+    probes = []
+    for c in contours:
+        ok = (len(data(c)) > 0 and path.is_closed(data(c), 1e-6) and len(c.segments()) > 0
+              and abs(subpath_area(c)) > 1e-9)
+        probes.append(probe_of(c) if ok else None)
+    inner = [i for i, p in enumerate(probes) if p is not None and count_containing(probes, i) % 2 == 1]
+    return inner, [i for i in range(len(contours)) if i not in inner]
+
+
+# ---- seeded drawings ------------------------------------------------------------
+
+def circle(cx, cy, r, clockwise=False):
+    """A circle as two half arcs from its rightmost point."""
+    cw = 1.0 if clockwise else 0.0
+    return [M(cx + r, cy), row(ARC, cx - r, cy, 0, -r, 0, cw), row(ARC, cx + r, cy, 0, r, 0, cw)]
+
+
+def bezier_square(x0, y0, size):
+    """A square whose top side bulges out as a Bezier."""
+    x1, y1 = x0 + size, y0 + size
+    return [M(x0, y0), L(x1, y0), L(x1, y1),
+            row(BEZIER, x0, y1, 0, x1 - size / 3, y1 + size / 2, x0 + size / 3, y1 + size / 2), L(x0, y0)]
+
+
+def polygon_rows(points):
+    return [M(*points[0])] + [L(*p) for p in points[1:]] + [L(*points[0])]
+
+
+def spoilt(rows, rng):
+    """The rows with one end coordinate replaced by NaN, an infinity or -0.0."""
+    rows = [list(r) for r in rows]
+    k = rng.randrange(len(rows))
+    rows[k][rng.choice((1, 2))] = rng.choice((NAN, INF, -INF, -0.0))
+    if k == 0 and rng.random() < 0.5:
+        rows[-1][1:3] = rows[0][1:3]  # keep it closed
+    return rows
+
+
+def contour_rows(rng):
+    kind = rng.randrange(11)
+    x, y = rng.randrange(0, 8), rng.randrange(0, 8)
+    size = rng.choice((1, 2, 3, 4, 6))
+    if kind <= 2:
+        return square(x, y, size, clockwise=rng.random() < 0.5)
+    if kind == 3:  # a family of squares around one centre
+        return sum((square(x - k, y - k, 2 * k, clockwise=rng.random() < 0.5)
+                    for k in range(1, rng.randrange(2, 5))), [])
+    if kind == 4:
+        return circle(x, y, size / 2, clockwise=rng.random() < 0.5)
+    if kind == 5:
+        return bezier_square(x, y, size)
+    if kind == 6:  # a triangle on grid points: probes fall on edges and corners
+        return polygon_rows([(rng.randrange(0, 9), rng.randrange(0, 9)) for _ in range(3)])
+    if kind == 7:
+        return [M(x, y), L(x + size, y), L(x + size, y + size)]
+    if kind == 8:
+        return spoilt(square(x, y, size), rng)
+    if kind == 9:  # zero extent, or -0.0 written for 0.0
+        return [M(x, y), L(x + size, y), L(x, y)] if rng.random() < 0.5 else \
+            square(-0.0 if x == 0 else x, -0.0, size)
+    return []
+
+
+def drawing(seed):
+    """A list of contour rows: sizes from none to a few dozen, repeats kept
+    (identical contours and equal bounds), open and broken ones mixed in."""
+    rng = random.Random(seed)
+    count = rng.choice((0, 1, 2, 5, 20, 40))
+    contours = []
+    for _ in range(count):
+        if contours and rng.random() < 0.15:
+            contours.append(list(rng.choice(contours)))
+            continue
+        rows = contour_rows(rng)
+        # A family of squares comes as one contour per square.
+        while len(rows) > 5 and rows[5][0] == 1.0:
+            contours.append(rows[:5])
+            rows = rows[5:]
+        contours.append(rows)
+    return contours
+
+
+def geometries(contours):
+    out = []
+    for rows in contours:
+        g = Geometry()
+        if rows:
+            g.data = np.array(rows, dtype=np.float64)
+        out.append(g)
+    return out
+
+
+def whole(contours, lead_line):
+    g = Geometry()
+    rows = ([row(2.0, 1, 1)] if lead_line else []) + sum(contours, [])
+    if rows:
+        g.data = np.array(rows, dtype=np.float64)
+    return g
+
+
+def record(g):
+    """Everything of a record, bit for bit."""
+    return (data(g).shape, data(g).tobytes(), struct.pack("3d", *g.last_move_to), g.uniform_scalable)
+
+
+def which(g, objects):
+    """The position of the very object g among the inputs, or None."""
+    return next((k for k, c in enumerate(objects) if c is g), None)
+
+
+def joined(arrays):
+    return np.vstack([a.reshape(-1, 8) for a in arrays]) if arrays else np.zeros((0, 8))
+
+
+def bits(arrays):
+    return [(a.shape, a.tobytes()) for a in arrays]
+
+
+SEEDS = range(60)
+
+
+# ---- the tests ------------------------------------------------------------------
+
+@pytest.mark.parametrize("seed", SEEDS)
+def test_winding_and_inner_outer_match_every_pair(seed):
+    contours = geometries(drawing(seed))
+    assert [record(g) for g in path.normalize_winding_orders(contours)] == \
+        [record(g) for g in literal_normalize(contours)]
+    inner, outer = path.split_inner_and_outer_contours(contours)
+    want_inner, want_outer = literal_inner_outer(contours)
+    assert [which(g, contours) for g in inner] == want_inner
+    assert [which(g, contours) for g in outer] == want_outer
+
+
+@pytest.mark.parametrize("seed", SEEDS)
+def test_external_contours_match_every_pair_and_return_the_first_equal_object(seed):
+    contours = geometries(drawing(seed))
+    got = path.filter_to_external_contours(contours)
+    want = literal_external_objects(contours)
+    assert [record(g) for g in got] == [record(g) for g in want]
+    # The caller's own object where the literal method hands one back.
+    assert [which(g, contours) for g in got] == [which(g, contours) for g in want]
+
+
+@pytest.mark.parametrize("lead_line", [False, True])
+@pytest.mark.parametrize("seed", SEEDS)
+def test_inner_edges_and_components_match_every_pair(seed, lead_line):
+    g = whole(drawing(seed), lead_line)
+    assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
+    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
+        [bits([joined(members)]) for members in literal_components(g)]
+
+
+def nested_rings(count, step=1.0):
+    return [circle(0.0, 0.0, step * (k + 1), clockwise=k % 2 == 1) for k in range(count)]
+
+
+@pytest.mark.parametrize("contours", [
+    nested_rings(30),
+    [square(0, 0, 4)] * 12 + [square(1, 1, 2)] * 5,           # identical contours, equal bounds
+    [square(k, 0, 1) for k in range(25)],                        # a row of squares touching at edges
+    [square(0, 0, 10)] + [square(k % 5 * 2, k // 5 * 2, 2) for k in range(25)],  # a tiled sheet inside
+], ids=["nested", "identical", "touching", "tiled"])
+def test_hard_drawings_match_every_pair(contours):
+    objects = geometries(contours)
+    assert [record(g) for g in path.normalize_winding_orders(objects)] == \
+        [record(g) for g in literal_normalize(objects)]
+    assert [which(g, objects) for g in path.filter_to_external_contours(objects)] == \
+        [which(g, objects) for g in literal_external_objects(objects)]
+    inner, _ = path.split_inner_and_outer_contours(objects)
+    assert [which(g, objects) for g in inner] == literal_inner_outer(objects)[0]
+    g = whole(contours, False)
+    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
+        [bits([joined(m)]) for m in literal_components(g)]
