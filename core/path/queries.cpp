@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/interrupt.h"
 #include "core/path/analysis.h"
 #include "core/path/command.h"
 #include "core/shape/arc.h"
@@ -126,11 +127,111 @@ double get_total_distance(const CommandRows& rows) {
     return total;
 }
 
+namespace {
+
+// The skip test below keeps its rounding argument only where no square can
+// overflow or fall into the subnormal range: coordinates, query and reach
+// below 2^500, distances above 2^-400.
+constexpr double kSkipRange = 0x1p500;
+constexpr double kSkipFloor = 0x1p-400;
+
+// The control points of a Bezier row in x and y: its sampled pieces, and so
+// every candidate its closest-point search measures, lie in their box up to
+// rounding.
+struct ControlBox {
+    double min_x, min_y, max_x, max_y;
+    double magnitude;  // the largest absolute coordinate; NaN when one is not finite
+};
+
+ControlBox control_box(const CommandRow& row, Point3D start) {
+    const double xs[4] = {start.x, row[COL_C1X], row[COL_C2X], row[COL_X]};
+    const double ys[4] = {start.y, row[COL_C1Y], row[COL_C2Y], row[COL_Y]};
+    ControlBox b{xs[0], ys[0], xs[0], ys[0], 0.0};
+    bool finite = true;
+    for (int k = 0; k < 4; ++k) {
+        finite = finite && std::isfinite(xs[k]) && std::isfinite(ys[k]);
+        b.min_x = std::fmin(b.min_x, xs[k]);
+        b.max_x = std::fmax(b.max_x, xs[k]);
+        b.min_y = std::fmin(b.min_y, ys[k]);
+        b.max_y = std::fmax(b.max_y, ys[k]);
+        b.magnitude = std::fmax(b.magnitude, std::fmax(std::fabs(xs[k]), std::fabs(ys[k])));
+    }
+    if (!finite) b.magnitude = std::numeric_limits<double>::quiet_NaN();
+    return b;
+}
+
+bool in_skip_range(double v) { return std::fabs(v) < kSkipRange; }
+
+// Slack for the rounding of the sampled points and of the closest point on
+// a piece, each within a few units in the last place of the magnitude.
+double rounding_slack(double magnitude) { return magnitude * 0x1p-40 + 0x1p-500; }
+
+// An upper bound on the distance (not squared) that the nearest row can
+// give: the distance to the nearest end point of a Line or Bezier row. Each
+// such end point is a point of its row's pieces, and the row's candidate
+// lies no farther than it, up to rounding and to the 1e-6 by which a piece
+// too short to project onto is measured from its start instead. Infinity
+// when no row qualifies. Rows past one that does not decode are not looked
+// at, nor are rows out of the skip range.
+double end_point_reach(const CommandRows& rows, double x, double y) {
+    double reach = std::numeric_limits<double>::infinity();
+    Point3D start{};
+    for (const CommandRow& row : rows) {
+        count_steps();
+        const std::optional<Command> cmd = command_of_row(row);
+        if (!cmd) break;
+        const Point3D end = command_end(*cmd);
+        double magnitude = std::numeric_limits<double>::quiet_NaN();
+        if (std::holds_alternative<Line>(*cmd)) {
+            magnitude = std::fmax(std::fmax(std::fabs(start.x), std::fabs(start.y)),
+                                  std::fmax(std::fabs(end.x), std::fabs(end.y)));
+            if (!(std::isfinite(start.x) && std::isfinite(start.y) && std::isfinite(end.x) && std::isfinite(end.y)))
+                magnitude = std::numeric_limits<double>::quiet_NaN();
+        } else if (std::holds_alternative<Bezier>(*cmd)) {
+            magnitude = control_box(row, start).magnitude;
+        }
+        if (magnitude < kSkipRange) {  // false for NaN
+            const double dx = x - end.x, dy = y - end.y;
+            const double d = std::sqrt(dx * dx + dy * dy) + (rounding_slack(magnitude) + 2e-6);
+            reach = std::fmin(reach, d);
+        }
+        start = end;
+    }
+    return reach;
+}
+
+// Whether the Bezier row can be passed over: true only when every candidate
+// it could measure is farther from (x, y) than `reach`, so that its squared
+// distance exceeds every squared distance within reach and it can neither
+// win nor tie. The gap is taken to the control box widened by the rounding
+// slack, which holds every computed sample and projection; the relative
+// margin of 2^-30 covers the rounding of the squares, sums and square roots
+// on both sides (each a few units in 2^-53). A row whose sampling would be
+// refused is never passed over, so that its refusal stands.
+bool bezier_row_out_of_reach(const CommandRow& row, Point3D start, double x, double y, double reach) {
+    if (!(reach < kSkipRange) || !in_skip_range(x) || !in_skip_range(y)) return false;
+    const ControlBox b = control_box(row, start);
+    if (!(b.magnitude < kSkipRange)) return false;
+    if (bezier_closest_point_samples(row, start) > kMaxClosestPointSamples) return false;
+    const double slack = rounding_slack(b.magnitude);
+    const double gx = std::fmax(0.0, std::fmax((b.min_x - slack) - x, x - (b.max_x + slack)));
+    const double gy = std::fmax(0.0, std::fmax((b.min_y - slack) - y, y - (b.max_y + slack)));
+    const double gap = std::sqrt(gx * gx + gy * gy);
+    return gap > kSkipFloor && gap > reach * (1.0 + 0x1p-30);
+}
+
+}  // namespace
+
 std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, double x, double y) {
     double best = std::numeric_limits<double>::infinity();
     std::optional<PathClosestPoint> result;
+    // Rows are still taken in order, so that of equally near rows the first
+    // wins; a Bezier row beyond reach of the nearest end point or of the best
+    // row so far is passed over, since it could do neither.
+    const double end_reach = end_point_reach(rows, x, y);
     Point3D start{};
     for (size_t i = 0; i < rows.size(); ++i) {
+        count_steps();
         const CommandRow& row = rows[i];
         const Command cmd = command_from_row_or_throw(row);
         const Point3D end = command_end(cmd);
@@ -140,7 +241,8 @@ std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, doub
         } else if (std::holds_alternative<Arc>(cmd)) {
             c = get_arc_closest_point(row, start, x, y);
         } else if (std::holds_alternative<Bezier>(cmd)) {
-            c = get_bezier_closest_point(row, start, x, y);
+            if (!bezier_row_out_of_reach(row, start, x, y, std::fmin(end_reach, std::sqrt(best))))
+                c = get_bezier_closest_point(row, start, x, y);
         }
         if (c && c->distance_sq < best) {
             best = c->distance_sq;
