@@ -519,6 +519,32 @@ def workloads():
         [("shapely STRtree contains query + parity count",
           (lambda: nesting_parity_counts(ring_shapes())) if have_shapely else None)],
         note="every ring holds every smaller one: the containing pairs are quadratic in number")
+    # --- closest point and enclosure ---
+    nearest_points = None
+    if have_shapely:
+        from shapely.ops import nearest_points
+    # The nearest point of a long path of Beziers; the peer gets a dense
+    # flattening (ten pieces per curve) and builds its line per call.
+    for size, label in ((10_000, "1e4"), (100_000, "1e5")):
+        walk, walk_flat = queries_bezier_walk(rng, size)
+        g_walk = geometry_of(walk)
+        qx, qy = queries_probe_point(walk)
+        add(f"Geometry.find_closest_point, {label} Beziers", "Geometry.find_closest_point",
+            lambda f, g=g_walk, qx=qx, qy=qy: lambda: g.find_closest_point(qx, qy),
+            [("shapely nearest_points, built per call from a dense flattening",
+              (lambda pts=walk_flat, qx=qx, qy=qy: nearest_points(
+                  shapely.LineString(pts), shapely.Point(qx, qy))) if have_shapely else None)])
+
+    # A plate with circular holes drawn with arcs against one small square on
+    # the material between them.
+    for size, label in ((10_000, "1e4"), (100_000, "1e5")):
+        plate_rows, plate_shell, plate_holes, plate_piece = queries_holed_plate(size)
+        g_plate, g_piece = geometry_of(plate_rows), geometry_of(command_rows(plate_piece, mixed=False))
+        add(f"Geometry.encloses, plate with {label} arc holes", "Geometry.encloses",
+            lambda f, g=g_plate, piece=g_piece: lambda: g.encloses(piece),
+            [("shapely contains, built per call",
+              (lambda shell=plate_shell, holes=plate_holes, piece=plate_piece:
+               shapely.Polygon(shell, holes).contains(shapely.Polygon(piece))) if have_shapely else None)])
     return items
 
 
@@ -577,6 +603,60 @@ def nesting_parity_counts(shapes):
     polygons, firsts = shapes
     holder, probe = shapely.STRtree(firsts).query(polygons, predicate="contains")
     return np.bincount(probe[probe != holder], minlength=len(polygons)) % 2 == 1
+
+
+def queries_bezier_walk(rng, n):
+    """n Beziers of unit chord along a smooth random walk (the heading turns a
+    little at each step, controls along the tangents), with a flattening of
+    ten pieces per curve as one point array."""
+    heading = np.cumsum(rng.normal(0.0, 0.3, n))
+    ends = np.vstack([[0.0, 0.0], np.cumsum(np.column_stack([np.cos(heading), np.sin(heading)]), axis=0)])
+    tangent = np.column_stack([np.cos(heading), np.sin(heading)])
+    into = np.vstack([tangent[:1], tangent[:-1]])  # the heading each curve starts with
+    c1 = ends[:-1] + into / 3.0
+    c2 = ends[1:] - tangent / 3.0
+    rows = np.zeros((n + 1, 8))
+    rows[0, 0] = 1.0
+    rows[1:, 0] = 4.0
+    rows[1:, 1:3] = ends[1:]
+    rows[1:, 4:6] = c1
+    rows[1:, 6:8] = c2
+    t = (np.arange(1, 11) / 10.0)[None, :, None]
+    u = 1.0 - t
+    p = (u**3 * ends[:-1, None] + 3 * u * u * t * c1[:, None] + 3 * u * t * t * c2[:, None]
+         + t**3 * ends[1:, None])
+    return rows, np.vstack([ends[:1], p.reshape(-1, 2)])
+
+
+def queries_probe_point(rows):
+    """A point near the middle of the path's bounds, off the path."""
+    xy = rows[:, 1:3]
+    lo, hi = xy.min(axis=0), xy.max(axis=0)
+    return float((lo[0] + hi[0]) / 2 + 0.37), float((lo[1] + hi[1]) / 2 + 0.21)
+
+
+def queries_holed_plate(n, radius=0.5, per_row=317):
+    """A counter-clockwise plate with n clockwise circular holes on a grid of
+    pitch 2, each hole two half arcs; the holes flattened at 0.1 for the peer;
+    a small square between the holes near the middle."""
+    rows_of_holes = -(-n // per_row)
+    w, h = 2.0 * per_row, 2.0 * rows_of_holes
+    shell = [(0.0, 0.0), (w, 0.0), (w, h), (0.0, h)]
+    rows = [[1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]]
+    rows += [[2.0, x, y, 0.0, 0.0, 0.0, 0.0, 0.0] for x, y in shell[1:] + shell[:1]]
+    m = max(2, math.ceil(math.pi * radius / 0.1))
+    turn = np.linspace(0.0, -2.0 * math.pi, 2 * m + 1)[:-1]
+    ring = radius * np.column_stack([np.cos(turn), np.sin(turn)])
+    holes = []
+    for k in range(n):
+        cx, cy = 2.0 * (k % per_row) + 1.0, 2.0 * (k // per_row) + 1.0
+        rows += [[1.0, cx + radius, cy, 0.0, 0.0, 0.0, 0.0, 0.0],
+                 [3.0, cx - radius, cy, 0.0, -radius, 0.0, 1.0, 0.0],
+                 [3.0, cx + radius, cy, 0.0, radius, 0.0, 1.0, 0.0]]
+        holes.append(ring + (cx, cy))
+    x0, y0 = 2.0 * (per_row // 2) + 1.7, 2.0 * (rows_of_holes // 2) + 1.7
+    piece = [(x0, y0), (x0 + 0.2, y0), (x0 + 0.2, y0 + 0.2), (x0, y0 + 0.2)]
+    return np.array(rows), shell, holes, piece
 
 
 def line_arc_outline(n_points, radius=5.0, side=20.0):

@@ -40,6 +40,31 @@ def test_encloses(container, content, expected):
     assert encloses_both(geometry(container), geometry(content)) is expected
 
 
+def arc(x, y, i, j):
+    return [3.0, x, y, 0.0, i, j, 0.0, 0.0]
+
+
+# An arc about the origin whose radius grows from 0.3 to 0.7 over its half
+# turn: its flattened vertices rise to 0.5 above the centre, past the bounds
+# of its start radius. The lone Move widens the container's bounds.
+SPIRAL = [M(0.3, 0), arc(-0.7, 0, -0.3, 0), L(0.3, 0), M(0, 1)]
+
+
+@pytest.mark.parametrize("probe,expected", [((0, 0.45), True), ((0, 0.55), False), ((0, 0.25), True)])
+def test_probe_against_a_spiral_arc(probe, expected):
+    assert encloses_both(geometry(SPIRAL), geometry([M(*probe)])) is expected
+
+
+def test_probe_on_a_vertex_just_past_its_curve():
+    # The samples of a straight Bezier on x = 0.1 round to a little more than
+    # 0.1; a probe on such a vertex lies on the hole's edge, so inside it, and
+    # the plate's count ends at 0.
+    hole = [M(0.1, 0), L(-0.9, 0), L(-0.9, 1), L(0.1, 1), row(4, 0.1, 0, 0, 0.1, 2 / 3, 0.1, 1 / 3)]
+    probe = (0.10000000000000003, 0.8000000000000003)  # the sample at t = 0.2
+    assert encloses_both(geometry(square(-5, -5, 20) + hole), geometry([M(*probe)])) is False
+    assert encloses_both(geometry(square(-5, -5, 20) + hole), geometry([M(0.2, 0.8)])) is True
+
+
 @pytest.mark.parametrize("container,content", [([], square(0, 0, 1)), (square(0, 0, 10), [])])
 def test_no_rows_encloses_nothing(container, content):
     assert encloses_both(geometry(container), geometry(content)) is False

@@ -7,6 +7,8 @@ import pytest
 
 from vardel import path
 
+from path_rows import geometry
+
 from conftest import INTERNAL_ERROR
 from test_path_analysis import MIXED, A, B, L, M
 
@@ -73,6 +75,44 @@ class TestTotalDistance:
     def test_invalid_row(self):
         with pytest.raises(INTERNAL_ERROR, match='invalid command: "unknown command type: 0"'):
             path.get_total_distance_from_array([[M, 1, 1, 0], []])
+
+
+def geometry_of(rows):
+    return geometry([list(map(float, r)) + [0.0] * (8 - len(r)) for r in rows])
+
+
+def bezier(x, y, c1x, c1y, c2x, c2y):
+    return [B, x, y, 0, c1x, c1y, c2x, c2y]
+
+
+class TestClosestPoint:
+    # Forty curves far from the query, then the rows that matter.
+    FAR = [[M, 50, 50, 0]] + [bezier(51 + k, 50, 50.5 + k, 51, 51 + k, 51) for k in range(40)]
+    DOT = [[M, 0.25, 0, 0], bezier(0.25, 0, 0.25, 0, 0.25, 0)]  # a Bezier shrunk to a point
+
+    @pytest.mark.parametrize("rows, query, expected", [
+        (FAR + [[M, 0, 0, 0], [L, 1, 0, 0]], (0.25, 0.0), (42, 0.25, (0.25, 0.0))),
+        # Equal distances: the first of the two points wins, far rows between.
+        (FAR[:10] + DOT + FAR[10:] + DOT, (0.25, 0.0), (11, 0.0, (0.25, 0.0))),
+        # A Line shorter than 1e-6 is measured from its start, farther than
+        # its end: the straight curve before it is nearer.
+        ([[M, 1 - 2e-7, -1, 0], bezier(1 - 2e-7, 1, 1 - 2e-7, -0.5, 1 - 2e-7, 0.5), [M, 1, 0, 0],
+          [L, 1 - 5e-7, 0, 0]], (0.0, 0.0), (1, 0.4999999999999913, (0.9999998, -1.973768370966411e-14))),
+        # The straight curve and the Line after it are both at distance 1.
+        ([[M, 1, -1, 0], bezier(1, 1, 1, -0.5, 1, 0.5), [M, 1, 0, 0], [L, 1, 0, 0]], (0.0, 0.0),
+         (1, 0.49999999999998246, (1.0, -3.9474500057590234e-14))),
+    ])
+    def test_nearest_row(self, rows, query, expected):
+        assert geometry_of(rows).find_closest_point(*query) == expected
+
+    def test_a_far_curve_too_long_to_sample_is_still_refused(self):
+        rows = [[M, 0, 0, 0], [L, 1, 0, 0], [M, 1e7, 1e7, 0], bezier(1.2e7, 1e7, 1e7, 1.1e7, 1.2e7, 1.1e7)]
+        with pytest.raises(MemoryError, match="^bezier closest point needs 800000000 samples"):
+            geometry_of(rows).find_closest_point(0.5, 0.0)
+
+    def test_an_undecodable_row_after_far_curves(self):
+        with pytest.raises(INTERNAL_ERROR, match="invalid command"):
+            geometry_of(self.FAR + [[M, 0, 0, 0], [L, 1, 0, 0], [7.0]]).find_closest_point(0.25, 0.0)
 
 
 class TestOvercut:

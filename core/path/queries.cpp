@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "core/error.h"
+#include "core/interrupt.h"
 #include "core/path/analysis.h"
 #include "core/command.h"
 #include "core/shape/arc.h"
@@ -111,11 +112,133 @@ double get_total_distance(const CommandRows& rows) {
     return total;
 }
 
+namespace {
+
+// The skip test below keeps its rounding argument only where no square can
+// overflow or fall into the subnormal range: coordinates, query and reach
+// below 2^500, squared gaps above 2^-800.
+constexpr double kSkipRange = 0x1p500;
+constexpr double kSkipFloorSq = 0x1p-800;
+
+// A relative margin for the rounding of the squares, sums and square roots
+// on both sides of the skip test, each a few units in 2^-53.
+constexpr double kSkipMargin = 1.0 + 0x1p-30;
+
+// The control points of a Bezier row in x and y: its sampled pieces, and so
+// every candidate its closest-point search measures, lie in their box up to
+// rounding.
+struct ControlBox {
+    double min_x, min_y, max_x, max_y;
+    bool in_range;  // every coordinate finite and below kSkipRange in magnitude
+};
+
+ControlBox control_box(Point p0, Point p1, Point p2, Point p3) {
+    const Point pts[4] = {p0, p1, p2, p3};
+    ControlBox b{p0.x, p0.y, p0.x, p0.y, true};
+    for (const Point& p : pts) {
+        // False for NaN and the infinities.
+        b.in_range = b.in_range && std::fabs(p.x) < kSkipRange && std::fabs(p.y) < kSkipRange;
+        b.min_x = p.x < b.min_x ? p.x : b.min_x;
+        b.max_x = p.x > b.max_x ? p.x : b.max_x;
+        b.min_y = p.y < b.min_y ? p.y : b.min_y;
+        b.max_y = p.y > b.max_y ? p.y : b.max_y;
+    }
+    return b;
+}
+
+ControlBox control_box(const CommandRow& row, Point3D start) {
+    return control_box(Point{start.x, start.y}, Point{row[COL_C1X], row[COL_C1Y]}, Point{row[COL_C2X], row[COL_C2Y]},
+                       Point{row[COL_X], row[COL_Y]});
+}
+
+// Slack for the rounding of the sampled points and of the closest point on
+// a piece, each within a few units in the last place of the box's largest
+// coordinate. Meaningful for boxes in range only.
+double rounding_slack(const ControlBox& b) {
+    const double m = std::fmax(std::fmax(std::fabs(b.min_x), std::fabs(b.max_x)),
+                               std::fmax(std::fabs(b.min_y), std::fabs(b.max_y)));
+    return m * 0x1p-40 + 0x1p-500;
+}
+
+// An upper bound on the distance (not squared) that the nearest row can
+// give: the distance to the nearest end point of a Line or Bezier row, plus
+// that row's slack. Each such end point is a point of its row's pieces, and
+// the row's candidate lies no farther than it, up to rounding and to the
+// 1e-6 by which a piece too short to project onto is measured from its
+// start instead. Infinity when no row qualifies. Rows past one that does not
+// decode are not looked at, nor are rows out of the skip range.
+double end_point_reach(const CommandRows& rows, double x, double y) {
+    double nearest_sq = std::numeric_limits<double>::infinity();
+    double slack = 0.0;
+    Point3D start{};
+    for (const CommandRow& row : rows) {
+        count_steps();
+        const std::optional<Command> cmd = command_of_row(row);
+        if (!cmd) break;
+        const Point3D end = command_end(*cmd);
+        if (std::holds_alternative<Line>(*cmd) || std::holds_alternative<Bezier>(*cmd)) {
+            // A Line's box from its two ends, a Bezier's from its four points.
+            const Point a{start.x, start.y}, e{end.x, end.y};
+            const ControlBox b =
+                std::holds_alternative<Line>(*cmd) ? control_box(a, a, e, e) : control_box(row, start);
+            const double dx = x - end.x, dy = y - end.y;
+            const double d_sq = dx * dx + dy * dy;
+            if (b.in_range && d_sq < nearest_sq) {
+                nearest_sq = d_sq;
+                slack = rounding_slack(b) + 2e-6;
+            }
+        }
+        start = end;
+    }
+    return std::sqrt(nearest_sq) + slack;
+}
+
+// Whether a control polygon this wide can be sampled into more pieces than
+// the closest-point search allows: its length is at most three times the sum
+// of the box's sides.
+bool may_be_refused(const CommandRow& row, Point3D start, const ControlBox& b) {
+    const double sides = (b.max_x - b.min_x) + (b.max_y - b.min_y);
+    if (3.0 * sides < static_cast<double>(kMaxClosestPointSamples / 2) * 0.005) return false;
+    return bezier_closest_point_samples(row, start) > kMaxClosestPointSamples;
+}
+
+// Whether the Bezier row can be passed over: true only when every candidate
+// it could measure is farther from (x, y) than `reach` (limit_sq being
+// (reach * kSkipMargin)^2), so that its squared distance exceeds every
+// squared distance within reach and it can neither win nor tie. The gap is
+// taken to the control box widened by the rounding slack, which holds every
+// computed sample and projection. A row whose sampling would be refused is
+// never passed over, so that its refusal stands.
+bool bezier_row_out_of_reach(const CommandRow& row, Point3D start, double x, double y, double limit_sq) {
+    const ControlBox b = control_box(row, start);
+    if (!b.in_range) return false;
+    const double slack = rounding_slack(b);
+    const double gx = std::fmax(0.0, std::fmax((b.min_x - slack) - x, x - (b.max_x + slack)));
+    const double gy = std::fmax(0.0, std::fmax((b.min_y - slack) - y, y - (b.max_y + slack)));
+    const double gap_sq = gx * gx + gy * gy;
+    return gap_sq > kSkipFloorSq && gap_sq > limit_sq * kSkipMargin && !may_be_refused(row, start, b);
+}
+
+}  // namespace
+
 std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, double x, double y) {
     double best = std::numeric_limits<double>::infinity();
     std::optional<PathClosestPoint> result;
+    // Rows are still taken in order, so that of equally near rows the first
+    // wins; a Bezier row beyond reach of the nearest end point or of the best
+    // row so far is passed over, since it could do neither.
+    const bool query_in_range = std::fabs(x) < kSkipRange && std::fabs(y) < kSkipRange;
+    const double end_reach = query_in_range ? end_point_reach(rows, x, y) : std::numeric_limits<double>::infinity();
+    // (reach * kSkipMargin)^2 while the reach is in range, else infinity
+    // (nothing is passed over).
+    const auto limit_sq_of = [](double reach) {
+        return reach < kSkipRange ? (reach * kSkipMargin) * (reach * kSkipMargin)
+                                  : std::numeric_limits<double>::infinity();
+    };
+    double limit_sq = limit_sq_of(end_reach);
     Point3D start{};
     for (size_t i = 0; i < rows.size(); ++i) {
+        count_steps();
         const CommandRow& row = rows[i];
         const Command cmd = command_from_row_or_throw(row);
         const Point3D end = command_end(cmd);
@@ -125,11 +248,13 @@ std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, doub
         } else if (std::holds_alternative<Arc>(cmd)) {
             c = get_arc_closest_point(row, start, x, y);
         } else if (std::holds_alternative<Bezier>(cmd)) {
-            c = get_bezier_closest_point(row, start, x, y);
+            if (!(query_in_range && bezier_row_out_of_reach(row, start, x, y, limit_sq)))
+                c = get_bezier_closest_point(row, start, x, y);
         }
         if (c && c->distance_sq < best) {
             best = c->distance_sq;
             result = PathClosestPoint{i, c->t, c->point};
+            limit_sq = std::fmin(limit_sq, limit_sq_of(std::sqrt(best)));
         }
         start = end;
     }

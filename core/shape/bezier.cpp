@@ -171,10 +171,15 @@ std::vector<Segment3D> linearize_bezier_row(const CommandRow& row, Point3D start
     return linearize_bezier(c.p0, c.p1, c.p2, c.p3, c.count);
 }
 
+uint64_t bezier_closest_point_samples(const CommandRow& row, Point3D start) {
+    const RowCurve c = row_curve(row, start);
+    return piece_count(control_polygon_length(c.p0, c.p1, c.p2, c.p3) / 0.005);
+}
+
 std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
                                                      double y) {
     const RowCurve c = row_curve(row, start);
-    const uint64_t n = piece_count(control_polygon_length(c.p0, c.p1, c.p2, c.p3) / 0.005);
+    const uint64_t n = bezier_closest_point_samples(row, start);
     // The pieces are measured as they are sampled, so a long curve costs time
     // but no memory; only a count past any useful time is refused.
     if (n > kMaxClosestPointSamples) {

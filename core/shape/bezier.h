@@ -113,9 +113,13 @@ std::vector<Segment3D> linearize_bezier(Point3D p0, Point3D p1, Point3D p2, Poin
 // count beyond kMaxBezierSegments.
 std::vector<Segment3D> linearize_bezier_row(const CommandRow& row, Point3D start, double max_seg_length);
 
+// The number of pieces get_bezier_closest_point samples the row into: 200
+// per unit of control-polygon length, at least 2.
+uint64_t bezier_closest_point_samples(const CommandRow& row, Point3D start);
+
 // Nearest point (in x and y) of the Bezier row to (x, y), measured on a
-// sampling of 200 pieces per unit of control-polygon length (at least 2).
-// Throws TooLarge for a count beyond kMaxClosestPointSamples.
+// sampling of bezier_closest_point_samples pieces. Throws TooLarge for a
+// count beyond kMaxClosestPointSamples.
 std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
                                                      double y);
 
