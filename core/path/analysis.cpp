@@ -95,6 +95,12 @@ Polygon get_subpath_vertices(const CommandRows& rows, uint64_t s) {
     return vertices;
 }
 
+double closed_list_signed_area(std::span<const Point> vertices) {
+    ClosedListArea area;
+    for (const Point& p : vertices) area.add(p);
+    return area.value();
+}
+
 double get_subpath_area(const CommandRows& rows, uint64_t s) {
     ClosedListArea area;
     walk_subpath_vertices<true>(rows, s, [&](Point p) { area.add(p); });

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/command.h"
@@ -30,11 +31,13 @@ ArcFrame arc_frame(Point3D start, Point3D end, Point offset);
 // the last vertex). Empty when s is beyond the rows.
 Polygon get_subpath_vertices(const CommandRows& rows, uint64_t s);
 
-// Signed area of the subpath vertices, computed without storing them, when
-// they return to their start (first and last vertex within 1e-9 in x and y,
-// at least 3 vertices): half the sum of the cross products of consecutive
-// vertices, with no extra closing term. Any other list gives 0.0. Positive
-// is counter-clockwise.
+// Signed area of a vertex list that returns to its start (first and last
+// vertex within 1e-9 in x and y, at least 3 vertices): half the sum of the
+// cross products of consecutive vertices, with no extra closing term. Any
+// other list gives 0.0. Positive is counter-clockwise.
+double closed_list_signed_area(std::span<const Point> vertices);
+
+// The same area of the subpath vertices, computed without storing them.
 double get_subpath_area(const CommandRows& rows, uint64_t s);
 
 // "ccw", "cw", or "unknown" for an area below 1e-9 (an open subpath).

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <optional>
 
+#include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/analysis.h"
-#include "core/path/command.h"
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
 #include "core/path/nesting.h"
