@@ -46,6 +46,11 @@ struct CrossingRule {
     bool fail_on_t_junction = false;
     bool consecutive = false;  // Q is the row right after P
     Point shared_vertex;       // P's end point, which consecutive rows share
+    // Consecutive rows that also meet at P's start point (Q ends there, so
+    // the two close a loop), with the flag clear: a crossing at that point
+    // is their second shared vertex, not a self-intersection.
+    bool closes_loop = false;
+    Point loop_vertex;  // P's start point
 
     bool is_hit(const Segment3D& a, const Segment3D& b) const {
         const Point a1{a.x0, a.y0}, a2{a.x1, a.y1}, b1{b.x0, b.y0}, b2{b.x1, b.y1};
@@ -53,7 +58,10 @@ struct CrossingRule {
         if (!c.crosses()) return false;
         if (!self_mode) return true;
         const Point e{a1.x + c.t * (a2.x - a1.x), a1.y + c.t * (a2.y - a1.y)};
-        if (consecutive) return squared_distance(e, shared_vertex) >= kSameVertexSq;
+        if (consecutive) {
+            if (squared_distance(e, shared_vertex) < kSameVertexSq) return false;
+            return !(closes_loop && squared_distance(e, loop_vertex) < kSameVertexSq);
+        }
         if (fail_on_t_junction) return true;
         return !(squared_distance(e, b1) < kSameVertexSq || squared_distance(e, a1) < kSameVertexSq ||
                  squared_distance(e, a2) < kSameVertexSq || squared_distance(e, b2) < kSameVertexSq);
@@ -149,6 +157,11 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
             rule.consecutive = q->row_index == p->row_index + 1;
             const CommandRow& end_row = a[p->row_index];
             rule.shared_vertex = Point{end_row[COL_X], end_row[COL_Y]};
+            const Point3D start = p->row_index == 0 ? Point3D{} : row_end(a[p->row_index - 1]);
+            rule.loop_vertex = Point{start.x, start.y};
+            const Point q_end{a[q->row_index][COL_X], a[q->row_index][COL_Y]};
+            rule.closes_loop = rule.consecutive && !fail_on_t_junction &&
+                               squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
         } else if (!(i < first_b && j >= first_b)) {
             return false;  // i < j, so a pair across the lists has i in `a`
         }

@@ -52,7 +52,9 @@ std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows);
 // mode `b` is not read: each unordered pair of different rows of `a` is
 // compared once, a crossing at the vertex two consecutive rows share is
 // allowed, and so is one at a piece's end point (a T-junction) unless
-// fail_on_t_junction is set.
+// fail_on_t_junction is set. With the flag clear, two consecutive rows that
+// close a loop (the second ends at the first one's start) may also meet at
+// that start point.
 bool find_any_intersection(std::span<const CommandRow> a, std::span<const CommandRow> b, bool self_mode,
                            bool fail_on_t_junction);
 
