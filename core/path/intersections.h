@@ -1,8 +1,11 @@
 // Whether two command arrays cross each other, or one crosses itself. Rows
 // are flattened at the measuring resolution 0.1 and their pieces compared
 // pairwise in x and y, rows whose bounding boxes lie apart never being
-// compared. Pieces are produced as they are compared, never stored for a
-// whole row, so a row of any piece count costs time but no memory.
+// compared. Both the rows and the pieces of a pair of rows are found through
+// a sweep of their boxes, so only pieces that lie near each other are
+// compared; the result is the same as comparing every pair. Pieces are
+// produced as they are compared and held a bounded number at a time, so a
+// row of any piece count costs time but no more memory.
 #pragma once
 
 #include <cstddef>
@@ -33,13 +36,16 @@ void for_each_row_piece(const RowPieces& pieces, F&& fn) {
     }
 }
 
-// One drawing row: its pieces, its index in the rows given, and the bounds
-// (x, y) of its pieces' end points.
+// One drawing row: its pieces, its index in the rows given, the bounds
+// (x, y) of its pieces' end points, and whether a piece without a NaN
+// coordinate is long (beyond 64 in |dx| + |dy|, or not finite), so that
+// rounding alone cannot bound where it may be found to cross.
 struct RowSegments {
     RowPieces pieces;
     size_t row_index = 0;
     Point min;
     Point max;
+    bool has_long_piece = false;
 };
 
 // A record for every Line, Arc and Bezier row, in row order; Moves and rows
