@@ -19,8 +19,31 @@ def square(x0, y0, size=1.0):
     return [M(x0, y0), L(x0 + size, y0), L(x0 + size, y0 + size), L(x0, y0 + size), L(x0, y0)]
 
 
-# A reference of the pairwise test, every pair of rows and every pair of
-# pieces, with the curves flattened by the shape functions.
+# A literal reference of the pairwise test: every pair of rows whose boxes
+# overlap and every pair of their pieces, with the curves flattened by the
+# shape functions.
+
+def fmin(a, b):
+    return a if math.isnan(b) else b if math.isnan(a) else min(a, b)
+
+
+def fmax(a, b):
+    return a if math.isnan(b) else b if math.isnan(a) else max(a, b)
+
+
+def bounds(segs):
+    x0, y0 = segs[0][0], segs[0][1]
+    box = [x0, y0, x0, y0]
+    for s in segs:
+        for x, y in ((s[0], s[1]), (s[2], s[3])):
+            box = [fmin(box[0], x), fmin(box[1], y), fmax(box[2], x), fmax(box[3], y)]
+    return box
+
+
+def boxes_overlap(p, q):
+    # NaN bounds overlap everything, as the comparisons make them.
+    return not (q[0] > p[2] or p[0] > q[2] or q[1] > p[3] or p[1] > q[3])
+
 
 def pieces(rows):
     out = []
@@ -46,7 +69,7 @@ def reference(rows_a, rows_b, self_mode, fail_on_t_junction):
     near = lambda e, p: (e[0] - p[0]) ** 2 + (e[1] - p[1]) ** 2 < 1e-12  # noqa: E731
     for ka, sa in recs_a:
         for kb, sb in recs_b:
-            if self_mode and kb <= ka:
+            if self_mode and kb <= ka or not boxes_overlap(bounds(sa), bounds(sb)):
                 continue
             for ax0, ay0, ax1, ay1 in sa:
                 for bx0, by0, bx1, by1 in sb:
