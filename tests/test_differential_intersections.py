@@ -198,3 +198,19 @@ def test_pieces_the_arithmetic_accepts_but_whose_boxes_lie_apart(rows):
     joined = a + [L(*b1)] + b[1:]
     for flag in (False, True):
         assert path.check_self_intersection(joined, flag) is reference_self(joined, flag) is False
+
+
+def test_a_piece_the_arithmetic_accepts_beside_its_box_in_an_overlapping_row():
+    # A spiral Arc of two long pieces, and a Line starting 1e-5 beyond the
+    # first piece's end, almost on its line: their rows' boxes overlap (the
+    # second piece runs alongside the Line), the two pieces' boxes do not,
+    # and yet the crossing test accepts them. Only boxes widened for the
+    # test's rounding let the pair be compared.
+    spiral = [M(0.5, 0.25), row(ARC, 56.12095167000159, 57.74912813811481, 0,
+                                -0.0006967067093471835, -0.0007173560908995125, 0)]
+    line = [M(28.339218448583303, 28.97174640324225), L(49.21888806073065, 50.51332008966476)]
+    for a, b in ((spiral, line), (line, spiral)):
+        assert path.check_intersection(a, b, False) is reference(a, b, False, False)
+    joined = spiral + [L(28.339218448583303, 28.97174640324225), L(49.21888806073065, 50.51332008966476)]
+    for flag in (False, True):
+        assert path.check_self_intersection(joined, flag) is reference_self(joined, flag)
