@@ -203,12 +203,18 @@ void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
         const int32_t code = command_type_code(rows[k]);
         if (code < 2 || code > 4) continue;
         const Point3D start = k == 0 ? Point3D{} : row_end(rows[k - 1]);
-        RowPieces pieces = plan_row(rows[k], code, start);
-        Point min, max;
-        bool first = true, has_long = false;
         // fmin and fmax, inline: a NaN operand gives the other one.
         const auto lower = [](double a, double b) { return b < a || std::isnan(a) ? b : a; };
         const auto upper = [](double a, double b) { return b > a || std::isnan(a) ? b : a; };
+        if (code == 2) {  // the common case, without the pieces' loop
+            const Segment3D s{start.x, start.y, start.z, rows[k][COL_X], rows[k][COL_Y], rows[k][COL_Z]};
+            fn(k, RowPieces{s}, Point{lower(s.x0, s.x1), lower(s.y0, s.y1)},
+               Point{upper(s.x0, s.x1), upper(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
+            continue;
+        }
+        RowPieces pieces = plan_row(rows[k], code, start);
+        Point min, max;
+        bool first = true, has_long = false;
         for_each_row_piece(pieces, [&](const Segment3D& s) {
             if (!has_nan_coordinate(s) && is_long(s)) has_long = true;
             if (first) {
