@@ -38,7 +38,8 @@ double crowding(std::span<const Box> first, std::span<const Box> second, bool al
 }  // namespace
 
 bool sweep_along_y(std::span<const Box> first, std::span<const Box> second) {
-    if (first.size() + second.size() < 2) return false;
+    // A few boxes cost little along either axis; choosing would cost more.
+    if (first.size() + second.size() < 32) return false;
     return crowding(first, second, true) < crowding(first, second, false);
 }
 
