@@ -43,13 +43,24 @@ bool sweep_along_y(std::span<const Box> first, std::span<const Box> second) {
     return crowding(first, second, true) < crowding(first, second, false);
 }
 
-std::vector<Swept> sorted_along(std::span<const Box> boxes, bool along_y) {
-    std::vector<Swept> out(boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i) out[i] = Swept{along_y ? boxes[i].min.y : boxes[i].min.x, i};
-    const auto by_low_end = [](const Swept& l, const Swept& r) { return l.lo < r.lo; };
-    // Paths often run along the axis: their boxes come in order already.
-    if (!std::is_sorted(out.begin(), out.end(), by_low_end)) std::sort(out.begin(), out.end(), by_low_end);
-    return out;
+SweepOrder sweep_order(std::span<const Box> boxes, bool along_y) {
+    SweepOrder s;
+    bool in_order = true;
+    for (size_t i = 1; i < boxes.size() && in_order; ++i) {
+        in_order = !(low_end(boxes[i], along_y) < low_end(boxes[i - 1], along_y));
+    }
+    if (in_order) return s;
+    // Sorted with the keys beside the indexes, for locality.
+    struct Keyed {
+        double lo;
+        size_t index;
+    };
+    std::vector<Keyed> keyed(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) keyed[i] = Keyed{low_end(boxes[i], along_y), i};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) { return l.lo < r.lo; });
+    s.order.resize(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) s.order[i] = keyed[i].index;
+    return s;
 }
 
 }  // namespace vardel::box_pairs_detail

@@ -30,19 +30,21 @@ inline bool boxes_overlap(const Box& p, const Box& q) {
 
 namespace box_pairs_detail {
 
-// A box's low end on the sweep axis, with the box's index.
-struct Swept {
-    double lo = 0.0;
-    size_t index = 0;
-};
-
 // Whether to sweep along y rather than x for these boxes (together).
 bool sweep_along_y(std::span<const Box> first, std::span<const Box> second);
 
-// The boxes' low ends with their indexes, in ascending order.
-std::vector<Swept> sorted_along(std::span<const Box> boxes, bool along_y);
-
+inline double low_end(const Box& b, bool along_y) { return along_y ? b.min.y : b.min.x; }
 inline double high_end(const Box& b, bool along_y) { return along_y ? b.max.y : b.max.x; }
+
+// The order of the sweep: the indexes of the boxes by ascending low end on
+// the axis, or none when the boxes come in that order already (paths often
+// run along the axis).
+struct SweepOrder {
+    std::vector<size_t> order;
+    size_t operator[](size_t k) const { return order.empty() ? k : order[k]; }
+};
+
+SweepOrder sweep_order(std::span<const Box> boxes, bool along_y);
 
 }  // namespace box_pairs_detail
 
@@ -52,14 +54,17 @@ template <class F>
 bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn) {
     using namespace box_pairs_detail;
     const bool along_y = sweep_along_y(boxes, {});
-    const std::vector<Swept> s = sorted_along(boxes, along_y);
-    for (size_t i = 0; i < s.size(); ++i) {
-        const Box& p = boxes[s[i].index];
+    const SweepOrder s = sweep_order(boxes, along_y);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const size_t pi = s[i];
+        const Box& p = boxes[pi];
         const double hi = high_end(p, along_y);
-        for (size_t k = i + 1; k < s.size() && !(s[k].lo > hi); ++k) {
+        for (size_t k = i + 1; k < boxes.size(); ++k) {
+            const size_t qi = s[k];
+            const Box& q = boxes[qi];
+            if (low_end(q, along_y) > hi) break;
             count_steps();
-            if (!boxes_overlap(p, boxes[s[k].index])) continue;
-            if (fn(std::min(s[i].index, s[k].index), std::max(s[i].index, s[k].index))) return true;
+            if (boxes_overlap(p, q) && fn(std::min(pi, qi), std::max(pi, qi))) return true;
         }
     }
     return false;
@@ -73,27 +78,31 @@ bool any_overlapping_box_pair_between(std::span<const Box> first, std::span<cons
     using namespace box_pairs_detail;
     if (first.empty() || second.empty()) return false;
     const bool along_y = sweep_along_y(first, second);
-    const std::vector<Swept> a = sorted_along(first, along_y);
-    const std::vector<Swept> b = sorted_along(second, along_y);
+    const SweepOrder a = sweep_order(first, along_y);
+    const SweepOrder b = sweep_order(second, along_y);
     // Each pair is found from the box of the two that starts first on the
     // axis (the one of `first` on a tie), against the other list's boxes
     // that start within its range.
     size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (!(a[i].lo > b[j].lo)) {
-            const Box& p = first[a[i].index];
+    while (i < first.size() && j < second.size()) {
+        const Box& p = first[a[i]];
+        const Box& q = second[b[j]];
+        if (!(low_end(p, along_y) > low_end(q, along_y))) {
             const double hi = high_end(p, along_y);
-            for (size_t k = j; k < b.size() && !(b[k].lo > hi); ++k) {
+            for (size_t k = j; k < second.size(); ++k) {
+                const Box& other = second[b[k]];
+                if (low_end(other, along_y) > hi) break;
                 count_steps();
-                if (boxes_overlap(p, second[b[k].index]) && fn(a[i].index, b[k].index)) return true;
+                if (boxes_overlap(p, other) && fn(a[i], b[k])) return true;
             }
             ++i;
         } else {
-            const Box& q = second[b[j].index];
             const double hi = high_end(q, along_y);
-            for (size_t k = i; k < a.size() && !(a[k].lo > hi); ++k) {
+            for (size_t k = i; k < first.size(); ++k) {
+                const Box& other = first[a[k]];
+                if (low_end(other, along_y) > hi) break;
                 count_steps();
-                if (boxes_overlap(first[a[k].index], q) && fn(a[k].index, b[j].index)) return true;
+                if (boxes_overlap(other, q) && fn(a[k], b[j])) return true;
             }
             ++j;
         }
