@@ -545,6 +545,34 @@ def workloads():
             [("shapely contains, built per call",
               (lambda shell=plate_shell, holes=plate_holes, piece=plate_piece:
                shapely.Polygon(shell, holes).contains(shapely.Polygon(piece))) if have_shapely else None)])
+    # --- intersection tests ---
+    # Two circles of radius 2000, each two half arcs (some 125,000 pieces each
+    # at the 0.1 resolution), their boxes overlapping: apart, then crossing.
+    # The peer is handed the same flattening and builds its lines per call.
+    for crossing in (False, True):
+        ga, gb, fa, fb = intersect_circles(2000.0, crossing)
+        add(f"Geometry.intersects_with, two r=2000 circles {'crossing' if crossing else 'apart'}",
+            "Geometry.intersects_with", lambda f, ga=ga, gb=gb: lambda: ga.intersects_with(gb),
+            [("shapely intersects, built per call",
+              (lambda fa=fa, fb=fb: shapely.intersects(shapely.LineString(fa), shapely.LineString(fb)))
+              if have_shapely else None)])
+    # Two polylines side by side that never meet, vertical and wavy with one
+    # far row added, or horizontal; at 1e4 and 1e5 rows for the growth.
+    for n in (10_000, 100_000):
+        for vertical in (True, False):
+            ga, gb, pa, pb = intersect_polylines(n, vertical)
+            add(f"Geometry.intersects_with, two {'vertical + far row' if vertical else 'horizontal'} "
+                f"polylines, {n // 1000}k rows", "Geometry.intersects_with",
+                lambda f, ga=ga, gb=gb: lambda: ga.intersects_with(gb),
+                [("shapely intersects, built per call",
+                  (lambda pa=pa, pb=pb: shapely.intersects(shapely.LineString(pa), shapely.LineString(pb)))
+                  if have_shapely else None)])
+        # A zig-zag plus one far row: simple.
+        gz, pz = intersect_zigzag(n)
+        add(f"Geometry.has_self_intersections, zig-zag + far row, {n // 1000}k rows",
+            "Geometry.has_self_intersections", lambda f, gz=gz: lambda: gz.has_self_intersections(False),
+            [("shapely is_simple, built per call",
+              (lambda pz=pz: shapely.LineString(pz).is_simple) if have_shapely else None)])
     return items
 
 
@@ -657,6 +685,61 @@ def queries_holed_plate(n, radius=0.5, per_row=317):
     x0, y0 = 2.0 * (per_row // 2) + 1.7, 2.0 * (rows_of_holes // 2) + 1.7
     piece = [(x0, y0), (x0 + 0.2, y0), (x0 + 0.2, y0 + 0.2), (x0, y0 + 0.2)]
     return np.array(rows), shell, holes, piece
+
+
+def intersect_geometry(xy):
+    """A Move to the first point, then a Line to each next one."""
+    rows = np.zeros((len(xy), 8))
+    rows[:, 0] = 2.0
+    rows[0, 0] = 1.0
+    rows[:, 1:3] = xy
+    g = vardel.Geometry()
+    g.data = rows
+    return g
+
+
+def intersect_circle_points(cx, cy, radius, start_angle):
+    """A circle flattened as its arcs are at 0.1: two half arcs of
+    ceil(pi r / 0.1) pieces each."""
+    n = math.ceil(math.pi * radius / 0.1)
+    t = start_angle + np.linspace(0.0, 2.0 * math.pi, 2 * n + 1)
+    return np.column_stack([cx + radius * np.cos(t), cy + radius * np.sin(t)])
+
+
+def intersect_circles(radius, crossing):
+    """Circle a about the origin and circle b (both clockwise, two half arcs
+    each), b apart from a with their boxes overlapping, or crossing it."""
+    a = vardel.Geometry()
+    a.move_to(radius, 0.0)
+    a.arc_to(-radius, 0.0, -radius, 0.0, False)
+    a.arc_to(radius, 0.0, radius, 0.0, False)
+    c = 1.5 * radius if not crossing else 0.5 * radius
+    b = vardel.Geometry()
+    b.move_to(c + radius, c)
+    b.arc_to(c - radius, c, -radius, 0.0, False)
+    b.arc_to(c + radius, c, radius, 0.0, False)
+    return a, b, intersect_circle_points(0.0, 0.0, radius, 0.0), intersect_circle_points(c, c, radius, 0.0)
+
+
+def intersect_polylines(n, vertical):
+    """Two wavy polylines of n rows, one the other moved across by half its
+    wave's height: never meeting, their boxes overlapping. Along y with one
+    far row added to the first (to 100 times its length away), or along x."""
+    k = np.arange(n + 1.0)
+    along, across = 0.1 * k, 2.0 * np.sin(0.005 * k)
+    a = np.column_stack([across, along] if vertical else [along, across])
+    b = a + ((1.0, 0.0) if vertical else (0.0, 1.0))
+    if vertical:
+        a = np.vstack([a, [[a[-1, 0], 10.0 * n]]])
+    return intersect_geometry(a), intersect_geometry(b), a, b
+
+
+def intersect_zigzag(n):
+    """A zig-zag of n rows between x = 0 and x = 10, then one far row up."""
+    k = np.arange(n + 1.0)
+    zig = np.column_stack([np.where(k % 2, 10.0, 0.0), 0.05 * k])
+    pts = np.vstack([zig, [[zig[-1, 0], 50.0 * (n + 1)]]])
+    return intersect_geometry(pts), pts
 
 
 def line_arc_outline(n_points, radius=5.0, side=20.0):

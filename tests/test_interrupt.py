@@ -73,8 +73,9 @@ def bezier_length():
 
 
 def intersects_with():
-    # Concentric: every piece of one is tested against every piece of the other.
-    a, b = circle(2000.0), circle(1000.0)
+    # Concentric circles of some 10^8 pieces: producing the pieces alone
+    # takes seconds.
+    a, b = circle(2e6), circle(1e6)
     return (lambda: a.intersects_with(b)), [a, b]
 
 

@@ -19,8 +19,31 @@ def square(x0, y0, size=1.0):
     return [M(x0, y0), L(x0 + size, y0), L(x0 + size, y0 + size), L(x0, y0 + size), L(x0, y0)]
 
 
-# A reference of the pairwise test, every pair of rows and every pair of
-# pieces, with the curves flattened by the shape functions.
+# A literal reference of the pairwise test: every pair of rows whose boxes
+# overlap and every pair of their pieces, with the curves flattened by the
+# shape functions.
+
+def fmin(a, b):
+    return a if math.isnan(b) else b if math.isnan(a) else min(a, b)
+
+
+def fmax(a, b):
+    return a if math.isnan(b) else b if math.isnan(a) else max(a, b)
+
+
+def bounds(segs):
+    x0, y0 = segs[0][0], segs[0][1]
+    box = [x0, y0, x0, y0]
+    for s in segs:
+        for x, y in ((s[0], s[1]), (s[2], s[3])):
+            box = [fmin(box[0], x), fmin(box[1], y), fmax(box[2], x), fmax(box[3], y)]
+    return box
+
+
+def boxes_overlap(p, q):
+    # NaN bounds overlap everything, as the comparisons make them.
+    return not (q[0] > p[2] or p[0] > q[2] or q[1] > p[3] or p[1] > q[3])
+
 
 def pieces(rows):
     out = []
@@ -46,7 +69,7 @@ def reference(rows_a, rows_b, self_mode, fail_on_t_junction):
     near = lambda e, p: (e[0] - p[0]) ** 2 + (e[1] - p[1]) ** 2 < 1e-12  # noqa: E731
     for ka, sa in recs_a:
         for kb, sb in recs_b:
-            if self_mode and kb <= ka:
+            if self_mode and kb <= ka or not boxes_overlap(bounds(sa), bounds(sb)):
                 continue
             for ax0, ay0, ax1, ay1 in sa:
                 for bx0, by0, bx1, by1 in sb:
@@ -64,7 +87,10 @@ def reference(rows_a, rows_b, self_mode, fail_on_t_junction):
                     if not self_mode:
                         return True
                     if kb == ka + 1:
-                        if not near(e, rows_a[ka][1:3]):
+                        # P's start point, which Q's end closes a loop on.
+                        w = (0.0, 0.0) if ka == 0 else rows_a[ka - 1][1:3]
+                        closes = not fail_on_t_junction and near(rows_a[kb][1:3], w)
+                        if not near(e, rows_a[ka][1:3]) and not (closes and near(e, w)):
                             return True
                     elif fail_on_t_junction:
                         return True
@@ -104,6 +130,41 @@ def test_self_intersection_cases(rows, clear, set_):
     assert path.check_self_intersection_from_array_py(rows, False) is clear
     assert geometry(rows).has_self_intersections() is clear
     assert geometry(rows).has_self_intersections(True) is set_
+
+
+HALF_DISC = [M(-1, 0), row(ARC, 1, 0, 0, 1, 0, 1), L(-1, 0)]
+TWO_HALF_ARCS = [M(-1, 3), row(ARC, 1, 3, 0, 1, 0, 1), row(ARC, -1, 3, 0, -1, 0, 1)]
+LINE_BEZIER_BACK = [M(0, 0), L(4, 0), row(BEZIER, 0, 0, 0, 4, 3, 0, 3)]
+
+
+@pytest.mark.parametrize("rows", [
+    HALF_DISC,
+    TWO_HALF_ARCS,
+    TWO_HALF_ARCS + [L(-1, 3)],  # the zero-length closing Line
+    LINE_BEZIER_BACK,
+    [M(5, 5), row(ARC, 7, 5, 0, 1, 0, 0), row(ARC, 5, 5, 0, -1, 0, 0)],  # counter-clockwise
+    [row(ARC, 2, 0, 0, 1, 0, 1), L(0, 0)],  # no Move: the loop closes on the origin
+])
+def test_two_rows_closing_a_loop_meet_twice(rows):
+    # The second row ends where the first starts: with the flag clear the
+    # meeting there is tolerated like the shared vertex; with it set the
+    # closing vertex is a T-junction, as for a closed square.
+    assert path.check_self_intersection(rows, False) is False
+    assert geometry(rows).has_self_intersections() is False
+    assert path.check_self_intersection(rows, True) is True
+    for flag in (False, True):
+        assert path.check_self_intersection(rows, flag) is reference_self(rows, flag)
+
+
+@pytest.mark.parametrize("rows", [
+    # The Bezier back crosses the Line at (1, 0), away from both shared points.
+    [M(0, 0), L(2, 0), row(BEZIER, 0, 0, 0, 0, 1, 2, -1)],
+    # The Bezier ends just past the start (2e-6 away), crossing the Line there.
+    [M(0, 0), L(4, 0), row(BEZIER, 0, -2e-6, 0, 4, 3, 0, 3)],
+])
+def test_consecutive_rows_crossing_elsewhere_still_hit(rows):
+    assert path.check_self_intersection(rows, False) is True
+    assert path.check_self_intersection(rows, False) is reference_self(rows, False)
 
 
 def test_subpaths_are_tested_alone():

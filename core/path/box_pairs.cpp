@@ -2,35 +2,65 @@
 
 #include <cmath>
 
-#include "core/numeric.h"
+namespace vardel::box_pairs_detail {
 
-namespace vardel {
+namespace {
 
-size_t BandPlan::band_of(double y) const {
-    if (count == 1) return 0;
-    const int64_t band = saturating_trunc_i64(std::floor((y - y0) / height));
-    if (band < 0) return 0;
-    return std::min(static_cast<size_t>(band), count - 1);
+// Boxes looked at to choose the axis, evenly spaced over the input.
+constexpr size_t kSample = 1024;
+
+// The median width of the sampled boxes on one axis over the spread of
+// their low ends between the 10% and 90% quantiles: about the share of the
+// other boxes that one box meets in a sweep along that axis.
+double crowding(std::span<const Box> first, std::span<const Box> second, bool along_y) {
+    std::vector<double> widths, lows;
+    const size_t total = first.size() + second.size();
+    const size_t stride = total > kSample ? total / kSample : 1;
+    for (size_t k = 0; k < total; k += stride) {
+        const Box& b = k < first.size() ? first[k] : second[k - first.size()];
+        const double lo = along_y ? b.min.y : b.min.x;
+        const double hi = along_y ? b.max.y : b.max.x;
+        const double width = hi - lo;
+        widths.push_back(std::isnan(width) ? 0.0 : width);  // inf - inf
+        lows.push_back(lo);
+    }
+    const auto quantile = [](std::vector<double>& v, size_t num, size_t den) {
+        const auto at = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) * num / den);
+        std::nth_element(v.begin(), at, v.end());
+        return *at;
+    };
+    const double width = quantile(widths, 1, 2);
+    const double spread = quantile(lows, 9, 10) - quantile(lows, 1, 10);
+    if (!(spread > 0.0)) return width > 0.0 || std::isnan(spread) ? INFINITY : 1.0;
+    return width / spread;
 }
 
-BandPlan plan_bands(std::span<const Box> boxes) {
-    BandPlan plan;
-    if (boxes.size() < 64) return plan;
-    double lo = boxes[0].min.y, hi = boxes[0].max.y;
-    for (const Box& b : boxes) {
-        lo = std::min(lo, b.min.y);
-        hi = std::max(hi, b.max.y);
-    }
-    if (!(std::isfinite(lo) && std::isfinite(hi) && hi > lo)) return plan;
-    size_t count = std::min<size_t>(1024, static_cast<size_t>(std::sqrt(static_cast<double>(boxes.size()))));
-    for (; count > 1; count /= 2) {
-        BandPlan p{lo, (hi - lo) / static_cast<double>(count), count};
-        if (!(p.height > 0.0)) continue;
-        size_t entries = 0;
-        for (const Box& b : boxes) entries += p.band_of(b.max.y) - p.band_of(b.min.y) + 1;
-        if (entries <= 4 * boxes.size()) return p;
-    }
-    return plan;
+}  // namespace
+
+bool sweep_along_y(std::span<const Box> first, std::span<const Box> second) {
+    // A few boxes cost little along either axis; choosing would cost more.
+    if (first.size() + second.size() < 32) return false;
+    return crowding(first, second, true) < crowding(first, second, false);
 }
 
-}  // namespace vardel
+SweepOrder sweep_order(std::span<const Box> boxes, bool along_y) {
+    SweepOrder s;
+    bool in_order = true;
+    for (size_t i = 1; i < boxes.size() && in_order; ++i) {
+        in_order = !(low_end(boxes[i], along_y) < low_end(boxes[i - 1], along_y));
+    }
+    if (in_order) return s;
+    // Sorted with the keys beside the indexes, for locality.
+    struct Keyed {
+        double lo;
+        size_t index;
+    };
+    std::vector<Keyed> keyed(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) keyed[i] = Keyed{low_end(boxes[i], along_y), i};
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) { return l.lo < r.lo; });
+    s.order.resize(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) s.order[i] = keyed[i].index;
+    return s;
+}
+
+}  // namespace vardel::box_pairs_detail

@@ -1,7 +1,10 @@
 // Every pair of overlapping boxes among many, without comparing every pair:
-// the boxes are dealt into horizontal bands and each band is swept along x.
-// The pairs found are exactly those whose boxes overlap (touching counts);
-// only the order in which they are found depends on the banding.
+// the boxes are sorted along one axis and swept, so that only boxes whose
+// ranges on that axis overlap are compared. The axis is the one along which
+// the boxes are thinner for their spread, judged by medians and quantiles so
+// that a few far or huge boxes do not sway it. The pairs found are exactly
+// those whose boxes overlap (touching counts); only the order in which they
+// are found depends on the sweep.
 #pragma once
 
 #include <algorithm>
@@ -25,43 +28,83 @@ inline bool boxes_overlap(const Box& p, const Box& q) {
     return !(q.min.x > p.max.x || p.min.x > q.max.x || q.min.y > p.max.y || p.min.y > q.max.y);
 }
 
-// Horizontal bands of equal height from y0; a y outside them falls in the
-// first or the last.
-struct BandPlan {
-    double y0 = 0.0;
-    double height = 0.0;
-    size_t count = 1;
-    size_t band_of(double y) const;
+namespace box_pairs_detail {
+
+// Whether to sweep along y rather than x for these boxes (together).
+bool sweep_along_y(std::span<const Box> first, std::span<const Box> second);
+
+inline double low_end(const Box& b, bool along_y) { return along_y ? b.min.y : b.min.x; }
+inline double high_end(const Box& b, bool along_y) { return along_y ? b.max.y : b.max.x; }
+
+// The order of the sweep: the indexes of the boxes by ascending low end on
+// the axis, or none when the boxes come in that order already (paths often
+// run along the axis).
+struct SweepOrder {
+    std::vector<size_t> order;
+    size_t operator[](size_t k) const { return order.empty() ? k : order[k]; }
 };
 
-// Bands for these boxes: about the square root of their number, fewer while
-// tall boxes would be entered in more than four bands each on average, and
-// one when the boxes' extent in y is not finite and positive.
-BandPlan plan_bands(std::span<const Box> boxes);
+SweepOrder sweep_order(std::span<const Box> boxes, bool along_y);
+
+}  // namespace box_pairs_detail
 
 // Calls fn(i, j), i < j indexes of `boxes`, once for every pair whose boxes
 // overlap, until fn returns true; returns whether it did. No bound may be NaN.
 template <class F>
 bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn) {
-    const BandPlan plan = plan_bands(boxes);
-    std::vector<std::vector<size_t>> bands(plan.count);
+    using namespace box_pairs_detail;
+    const bool along_y = sweep_along_y(boxes, {});
+    const SweepOrder s = sweep_order(boxes, along_y);
     for (size_t i = 0; i < boxes.size(); ++i) {
-        const size_t last = plan.band_of(boxes[i].max.y);
-        for (size_t b = plan.band_of(boxes[i].min.y); b <= last; ++b) bands[b].push_back(i);
+        const size_t pi = s[i];
+        const Box& p = boxes[pi];
+        const double hi = high_end(p, along_y);
+        for (size_t k = i + 1; k < boxes.size(); ++k) {
+            const size_t qi = s[k];
+            const Box& q = boxes[qi];
+            if (low_end(q, along_y) > hi) break;
+            count_steps();
+            if (boxes_overlap(p, q) && fn(std::min(pi, qi), std::max(pi, qi))) return true;
+        }
     }
-    for (size_t b = 0; b < bands.size(); ++b) {
-        std::vector<size_t>& in = bands[b];
-        std::sort(in.begin(), in.end(), [&](size_t l, size_t r) { return boxes[l].min.x < boxes[r].min.x; });
-        for (size_t s = 0; s < in.size(); ++s) {
-            const Box& p = boxes[in[s]];
-            for (size_t t = s + 1; t < in.size() && !(boxes[in[t]].min.x > p.max.x); ++t) {
+    return false;
+}
+
+// Calls fn(i, j), i an index of `first` and j of `second`, once for every
+// pair whose boxes overlap, until fn returns true; returns whether it did.
+// No bound may be NaN.
+template <class F>
+bool any_overlapping_box_pair_between(std::span<const Box> first, std::span<const Box> second, F&& fn) {
+    using namespace box_pairs_detail;
+    if (first.empty() || second.empty()) return false;
+    const bool along_y = sweep_along_y(first, second);
+    const SweepOrder a = sweep_order(first, along_y);
+    const SweepOrder b = sweep_order(second, along_y);
+    // Each pair is found from the box of the two that starts first on the
+    // axis (the one of `first` on a tie), against the other list's boxes
+    // that start within its range.
+    size_t i = 0, j = 0;
+    while (i < first.size() && j < second.size()) {
+        const Box& p = first[a[i]];
+        const Box& q = second[b[j]];
+        if (!(low_end(p, along_y) > low_end(q, along_y))) {
+            const double hi = high_end(p, along_y);
+            for (size_t k = j; k < second.size(); ++k) {
+                const Box& other = second[b[k]];
+                if (low_end(other, along_y) > hi) break;
                 count_steps();
-                const Box& q = boxes[in[t]];
-                // A pair shares every band from its higher bottom edge up;
-                // it is taken in the band of that edge only.
-                if (!boxes_overlap(p, q) || plan.band_of(std::max(p.min.y, q.min.y)) != b) continue;
-                if (fn(std::min(in[s], in[t]), std::max(in[s], in[t]))) return true;
+                if (boxes_overlap(p, other) && fn(a[i], b[k])) return true;
             }
+            ++i;
+        } else {
+            const double hi = high_end(q, along_y);
+            for (size_t k = i; k < first.size(); ++k) {
+                const Box& other = first[a[k]];
+                if (low_end(other, along_y) > hi) break;
+                count_steps();
+                if (boxes_overlap(other, q) && fn(a[k], b[j])) return true;
+            }
+            ++j;
         }
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
@@ -15,9 +17,9 @@ namespace {
 
 constexpr double kSameVertexSq = kZeroSq;
 
-// Pieces of the second row of a pair are compared in batches of this many,
-// the first row's pieces being produced again for each batch.
-constexpr size_t kBatch = 4096;
+// Pieces of a row gathered for comparison at one time; a row with more is
+// compared in parts, so that no row's pieces are all held at once.
+constexpr size_t kChunk = size_t{1} << 16;
 
 RowPieces plan_row(const CommandRow& row, int32_t code, Point3D start) {
     if (code == 2) return Segment3D{start.x, start.y, start.z, row[COL_X], row[COL_Y], row[COL_Z]};
@@ -31,13 +33,45 @@ RowPieces plan_row(const CommandRow& row, int32_t code, Point3D start) {
     return plan;
 }
 
-bool has_nan(const RowSegments& r) {
-    return std::isnan(r.min.x) || std::isnan(r.min.y) || std::isnan(r.max.x) || std::isnan(r.max.y);
-}
-
 double squared_distance(Point a, Point b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
     return dx * dx + dy * dy;
+}
+
+// How far apart two pieces' boxes may lie while the crossing test still
+// accepts them, as a share for each piece: two pieces whose boxes, each
+// widened by its piece's share, do not overlap never cross. Pieces longer
+// than kLongPiece get no share: they are compared with every piece.
+//
+// Why the share is safe: for pieces d1 = a2 - a1 and d2 = b2 - b1 (w = b1 -
+// a1) the determinant and the two numerators are each within 4u (u = 2^-53)
+// of |d1||d2|, |w||d2| and |w||d1| of their exact values. An accepted pair
+// has a computed |den| >= 1e-9, so with both pieces at most kLongPiece long
+// the exact den is at least 0.998e-9, and the exact parameters lie within
+// [-a, 1 + a] and [-b, 1 + b]: the exact crossing of the two lines lies
+// within a |d1| of the first piece and b |d2| of the second. Bounding |w| by
+// |d1| + |d2| plus those distances, their sum is at most
+// 6.0002 * 4u (|d1|^3 + |d2|^3) / 0.998e-9 + 2.0002 u (|d1| + |d2|), which
+// the shares below exceed; a piece's length is taken as |dx| + |dy|, not
+// below the true length, and rounding (monotone) only moves widened bounds
+// outward of what the comparison needs.
+constexpr double kLongPiece = 64.0;
+
+double piece_length(const Segment3D& s) { return std::fabs(s.x1 - s.x0) + std::fabs(s.y1 - s.y0); }
+
+double crossing_share(double length) { return 3e-6 * length * length * length + 4e-16 * length; }
+
+// A piece with a NaN coordinate never crosses: every coordinate enters the
+// determinant, which then fails the parallel test and makes s and u NaN.
+bool has_nan_coordinate(const Segment3D& s) {
+    return std::isnan(s.x0) || std::isnan(s.y0) || std::isnan(s.x1) || std::isnan(s.y1);
+}
+
+bool is_long(const Segment3D& s) { return !(piece_length(s) <= kLongPiece); }
+
+Box widened_box(const Segment3D& s, double share) {
+    return Box{{std::min(s.x0, s.x1) - share, std::min(s.y0, s.y1) - share},
+               {std::max(s.x0, s.x1) + share, std::max(s.y0, s.y1) + share}};
 }
 
 // What a crossing of a piece of row P with a piece of a later row Q means.
@@ -46,6 +80,11 @@ struct CrossingRule {
     bool fail_on_t_junction = false;
     bool consecutive = false;  // Q is the row right after P
     Point shared_vertex;       // P's end point, which consecutive rows share
+    // Consecutive rows that also meet at P's start point (Q ends there, so
+    // the two close a loop), with the flag clear: a crossing at that point
+    // is their second shared vertex, not a self-intersection.
+    bool closes_loop = false;
+    Point loop_vertex;  // P's start point
 
     bool is_hit(const Segment3D& a, const Segment3D& b) const {
         const Point a1{a.x0, a.y0}, a2{a.x1, a.y1}, b1{b.x0, b.y0}, b2{b.x1, b.y1};
@@ -53,106 +92,221 @@ struct CrossingRule {
         if (!c.crosses()) return false;
         if (!self_mode) return true;
         const Point e{a1.x + c.t * (a2.x - a1.x), a1.y + c.t * (a2.y - a1.y)};
-        if (consecutive) return squared_distance(e, shared_vertex) >= kSameVertexSq;
+        if (consecutive) {
+            if (squared_distance(e, shared_vertex) < kSameVertexSq) return false;
+            return !(closes_loop && squared_distance(e, loop_vertex) < kSameVertexSq);
+        }
         if (fail_on_t_junction) return true;
         return !(squared_distance(e, b1) < kSameVertexSq || squared_distance(e, a1) < kSameVertexSq ||
                  squared_distance(e, a2) < kSameVertexSq || squared_distance(e, b2) < kSameVertexSq);
     }
 };
 
-// Whether any piece of P crosses any piece of Q under the rule. `batch` is
-// scratch space kept between pairs.
-bool pair_hits(const RowSegments& p, const RowSegments& q, const CrossingRule& rule,
-               std::vector<Segment3D>& batch) {
+// Some pieces of one row: those of at most kLongPiece with their widened
+// boxes, and the longer ones.
+struct PieceSet {
+    std::vector<Segment3D> pieces;
+    std::vector<Box> boxes;
+    std::vector<Segment3D> long_pieces;
+
+    size_t size() const { return pieces.size() + long_pieces.size(); }
+    void clear() {
+        pieces.clear();
+        boxes.clear();
+        long_pieces.clear();
+    }
+};
+
+// Gathers the pieces of a row that can cross a piece of the other row,
+// `reach` being the other row's box widened by its largest share (or none
+// when the other row has long pieces, which can cross anything). Calls
+// flush() whenever kChunk pieces are held; returns early once `stop` is set.
+template <class Flush>
+void gather_pieces(const RowSegments& row, const Box* reach, PieceSet& set, const bool& stop, Flush&& flush) {
+    for_each_row_piece(row.pieces, [&](const Segment3D& s) {
+        if (stop || has_nan_coordinate(s)) return;
+        if (is_long(s)) {
+            set.long_pieces.push_back(s);
+        } else {
+            const Box box = widened_box(s, crossing_share(piece_length(s)));
+            if (reach && !boxes_overlap(box, *reach)) return;
+            set.pieces.push_back(s);
+            set.boxes.push_back(box);
+        }
+        if (set.size() == kChunk) {
+            flush();
+            set.clear();
+        }
+    });
+    if (!stop && set.size() > 0) flush();
+    set.clear();
+}
+
+// Whether a piece of `p` (from row P) crosses a piece of `q` (from row Q):
+// the short pieces through their widened boxes, a long piece against all.
+bool sets_hit(const PieceSet& p, const PieceSet& q, const CrossingRule& rule) {
+    const auto all_of_q = [&](const Segment3D& a) {
+        count_steps(q.size());
+        for (const Segment3D& b : q.pieces) {
+            if (rule.is_hit(a, b)) return true;
+        }
+        for (const Segment3D& b : q.long_pieces) {
+            if (rule.is_hit(a, b)) return true;
+        }
+        return false;
+    };
+    for (const Segment3D& a : p.long_pieces) {
+        if (all_of_q(a)) return true;
+    }
+    for (const Segment3D& b : q.long_pieces) {
+        count_steps(p.pieces.size());
+        for (const Segment3D& a : p.pieces) {
+            if (rule.is_hit(a, b)) return true;
+        }
+    }
+    return any_overlapping_box_pair_between(std::span<const Box>(p.boxes), std::span<const Box>(q.boxes),
+                                            [&](size_t i, size_t j) { return rule.is_hit(p.pieces[i], q.pieces[j]); });
+}
+
+// The other row's box widened by the largest share, or none when it has
+// long pieces.
+std::optional<Box> reach_of(const RowSegments& other) {
+    if (other.has_long_piece) return std::nullopt;
+    const double share = crossing_share(kLongPiece);
+    return Box{{other.min.x - share, other.min.y - share}, {other.max.x + share, other.max.y + share}};
+}
+
+// Whether any piece of P crosses any piece of Q under the rule. The pieces
+// are compared a part of P at a time against a part of Q at a time.
+bool pair_hits(const RowSegments& p, const RowSegments& q, const CrossingRule& rule, PieceSet& part_p,
+               PieceSet& part_q) {
     const auto* line_p = std::get_if<Segment3D>(&p.pieces);
     const auto* line_q = std::get_if<Segment3D>(&q.pieces);
     if (line_p && line_q) return rule.is_hit(*line_p, *line_q);
 
+    const std::optional<Box> reach_p = reach_of(q), reach_q = reach_of(p);
     bool hit = false;
-    const auto compare_batch = [&] {
-        for_each_row_piece(p.pieces, [&](const Segment3D& a) {
-            if (hit) return;
-            for (const Segment3D& b : batch) {
-                if (rule.is_hit(a, b)) {
-                    hit = true;
-                    return;
-                }
-            }
-            count_steps(batch.size());
+    gather_pieces(p, reach_p ? &*reach_p : nullptr, part_p, hit, [&] {
+        gather_pieces(q, reach_q ? &*reach_q : nullptr, part_q, hit, [&] {
+            hit = sets_hit(part_p, part_q, rule);
         });
-        batch.clear();
-    };
-    batch.clear();
-    for_each_row_piece(q.pieces, [&](const Segment3D& b) {
-        if (hit) return;
-        batch.push_back(b);
-        if (batch.size() == kBatch) compare_batch();
     });
-    if (!hit && !batch.empty()) compare_batch();
-    batch.clear();
     return hit;
 }
+
+// Calls fn(k, pieces, min, max, has_long_piece) for each drawn row k, in
+// order: its pieces, the bounds of their end points and whether one of them
+// is long.
+template <class F>
+void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int32_t code = command_type_code(rows[k]);
+        if (code < 2 || code > 4) continue;
+        const Point3D start = k == 0 ? Point3D{} : row_end(rows[k - 1]);
+        // fmin and fmax, inline: a NaN operand gives the other one.
+        const auto lower = [](double a, double b) { return b < a || std::isnan(a) ? b : a; };
+        const auto upper = [](double a, double b) { return b > a || std::isnan(a) ? b : a; };
+        if (code == 2) {  // the common case, without the pieces' loop
+            const Segment3D s{start.x, start.y, start.z, rows[k][COL_X], rows[k][COL_Y], rows[k][COL_Z]};
+            fn(k, RowPieces{s}, Point{lower(s.x0, s.x1), lower(s.y0, s.y1)},
+               Point{upper(s.x0, s.x1), upper(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
+            continue;
+        }
+        RowPieces pieces = plan_row(rows[k], code, start);
+        Point min, max;
+        bool first = true, has_long = false;
+        for_each_row_piece(pieces, [&](const Segment3D& s) {
+            if (!has_nan_coordinate(s) && is_long(s)) has_long = true;
+            if (first) {
+                min = max = Point{s.x0, s.y0};
+                first = false;
+            }
+            for (const Point pt : {Point{s.x0, s.y0}, Point{s.x1, s.y1}}) {
+                min = Point{lower(min.x, pt.x), lower(min.y, pt.y)};
+                max = Point{upper(max.x, pt.x), upper(max.y, pt.y)};
+            }
+        });
+        fn(k, std::move(pieces), min, max, has_long);
+    }
+}
+
+// The drawn rows of a list that can cross anything, lean enough for lists of
+// many rows: a box each, and the plans of the curves only. A row with a NaN
+// bound is left out: every one of its pieces has a NaN coordinate.
+struct DrawnRows {
+    struct Row {
+        size_t row_index = 0;
+        size_t curve = 0;  // index into curves; SIZE_MAX for a Line
+        bool has_long_piece = false;
+    };
+    std::vector<Box> boxes;
+    std::vector<Row> rows;
+    std::vector<RowPieces> curves;
+
+    explicit DrawnRows(std::span<const CommandRow> list) {
+        boxes.reserve(list.size());
+        rows.reserve(list.size());
+        for_each_drawn_row(list, [&](size_t k, RowPieces&& pieces, Point min, Point max, bool has_long) {
+            if (std::isnan(min.x) || std::isnan(min.y) || std::isnan(max.x) || std::isnan(max.y)) return;
+            size_t curve = SIZE_MAX;
+            if (!std::holds_alternative<Segment3D>(pieces)) {
+                curve = curves.size();
+                curves.push_back(std::move(pieces));
+            }
+            boxes.push_back(Box{min, max});
+            rows.push_back(Row{k, curve, has_long});
+        });
+    }
+
+    // The record of row i of these, its Line drawn again from `list`.
+    RowSegments record(size_t i, std::span<const CommandRow> list) const {
+        const Row& r = rows[i];
+        RowSegments rec{Segment3D{}, r.row_index, boxes[i].min, boxes[i].max, r.has_long_piece};
+        if (r.curve != SIZE_MAX) {
+            rec.pieces = curves[r.curve];
+        } else {
+            const Point3D start = r.row_index == 0 ? Point3D{} : row_end(list[r.row_index - 1]);
+            const Point3D end = row_end(list[r.row_index]);
+            rec.pieces = Segment3D{start.x, start.y, start.z, end.x, end.y, end.z};
+        }
+        return rec;
+    }
+};
 
 }  // namespace
 
 std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows) {
     std::vector<RowSegments> out;
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const int32_t code = command_type_code(rows[k]);
-        if (code < 2 || code > 4) continue;
-        const Point3D start = k == 0 ? Point3D{} : row_end(rows[k - 1]);
-        RowSegments rec{plan_row(rows[k], code, start), k, {}, {}};
-        bool first = true;
-        for_each_row_piece(rec.pieces, [&](const Segment3D& s) {
-            if (first) {
-                rec.min = rec.max = Point{s.x0, s.y0};
-                first = false;
-            }
-            for (const Point pt : {Point{s.x0, s.y0}, Point{s.x1, s.y1}}) {
-                rec.min = Point{std::fmin(rec.min.x, pt.x), std::fmin(rec.min.y, pt.y)};
-                rec.max = Point{std::fmax(rec.max.x, pt.x), std::fmax(rec.max.y, pt.y)};
-            }
-        });
-        out.push_back(rec);
-    }
+    for_each_drawn_row(rows, [&](size_t k, RowPieces&& pieces, Point min, Point max, bool has_long) {
+        out.push_back(RowSegments{std::move(pieces), k, min, max, has_long});
+    });
     return out;
 }
 
 bool find_any_intersection(std::span<const CommandRow> a, std::span<const CommandRow> b, bool self_mode,
                            bool fail_on_t_junction) {
-    const std::vector<RowSegments> recs_a = build_row_segments(a);
-    const std::vector<RowSegments> recs_b = self_mode ? std::vector<RowSegments>{} : build_row_segments(b);
-    if (recs_a.empty() || (!self_mode && recs_b.empty())) return false;
-
-    // The records whose boxes can meet, with the list each comes from; in
-    // two-path mode a pair counts only across the lists, with P from `a`.
-    std::vector<const RowSegments*> recs;
-    std::vector<Box> boxes;
-    recs.reserve(recs_a.size() + recs_b.size());
-    boxes.reserve(recs_a.size() + recs_b.size());
-    size_t first_b = 0;  // recs[first_b..] come from `b`
-    for (const auto* list : {&recs_a, &recs_b}) {
-        for (const RowSegments& r : *list) {
-            if (has_nan(r)) continue;
-            recs.push_back(&r);
-            boxes.push_back(Box{r.min, r.max});
-        }
-        if (list == &recs_a) first_b = recs.size();
+    const DrawnRows rows_a(a);
+    PieceSet part_p, part_q;
+    CrossingRule rule{self_mode, fail_on_t_junction, false, {}, false, {}};
+    if (!self_mode) {
+        const DrawnRows rows_b(b);
+        return any_overlapping_box_pair_between(
+            std::span<const Box>(rows_a.boxes), std::span<const Box>(rows_b.boxes), [&](size_t i, size_t j) {
+                return pair_hits(rows_a.record(i, a), rows_b.record(j, b), rule, part_p, part_q);
+            });
     }
-
-    std::vector<Segment3D> batch;
-    CrossingRule rule{self_mode, fail_on_t_junction, false, {}};
-    return any_overlapping_box_pair(std::span<const Box>(boxes), [&](size_t i, size_t j) {
-        const RowSegments *p = recs[i], *q = recs[j];
-        if (self_mode) {
-            if (q->row_index < p->row_index) std::swap(p, q);
-            rule.consecutive = q->row_index == p->row_index + 1;
-            const CommandRow& end_row = a[p->row_index];
-            rule.shared_vertex = Point{end_row[COL_X], end_row[COL_Y]};
-        } else if (!(i < first_b && j >= first_b)) {
-            return false;  // i < j, so a pair across the lists has i in `a`
-        }
-        return pair_hits(*p, *q, rule, batch);
+    return any_overlapping_box_pair(std::span<const Box>(rows_a.boxes), [&](size_t i, size_t j) {
+        RowSegments p = rows_a.record(i, a), q = rows_a.record(j, a);
+        if (q.row_index < p.row_index) std::swap(p, q);
+        rule.consecutive = q.row_index == p.row_index + 1;
+        const CommandRow& end_row = a[p.row_index];
+        rule.shared_vertex = Point{end_row[COL_X], end_row[COL_Y]};
+        const Point3D start = p.row_index == 0 ? Point3D{} : row_end(a[p.row_index - 1]);
+        rule.loop_vertex = Point{start.x, start.y};
+        const Point q_end{a[q.row_index][COL_X], a[q.row_index][COL_Y]};
+        rule.closes_loop = rule.consecutive && !fail_on_t_junction &&
+                           squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
+        return pair_hits(p, q, rule, part_p, part_q);
     });
 }
 

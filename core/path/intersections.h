@@ -1,8 +1,11 @@
 // Whether two command arrays cross each other, or one crosses itself. Rows
 // are flattened at the measuring resolution 0.1 and their pieces compared
 // pairwise in x and y, rows whose bounding boxes lie apart never being
-// compared. Pieces are produced as they are compared, never stored for a
-// whole row, so a row of any piece count costs time but no memory.
+// compared. Both the rows and the pieces of a pair of rows are found through
+// a sweep of their boxes, so only pieces that lie near each other are
+// compared; the result is the same as comparing every pair. Pieces are
+// produced as they are compared and held a bounded number at a time, so a
+// row of any piece count costs time but no more memory.
 #pragma once
 
 #include <cstddef>
@@ -33,13 +36,16 @@ void for_each_row_piece(const RowPieces& pieces, F&& fn) {
     }
 }
 
-// One drawing row: its pieces, its index in the rows given, and the bounds
-// (x, y) of its pieces' end points.
+// One drawing row: its pieces, its index in the rows given, the bounds
+// (x, y) of its pieces' end points, and whether a piece without a NaN
+// coordinate is long (beyond 64 in |dx| + |dy|, or not finite), so that
+// rounding alone cannot bound where it may be found to cross.
 struct RowSegments {
     RowPieces pieces;
     size_t row_index = 0;
     Point min;
     Point max;
+    bool has_long_piece = false;
 };
 
 // A record for every Line, Arc and Bezier row, in row order; Moves and rows
@@ -52,7 +58,9 @@ std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows);
 // mode `b` is not read: each unordered pair of different rows of `a` is
 // compared once, a crossing at the vertex two consecutive rows share is
 // allowed, and so is one at a piece's end point (a T-junction) unless
-// fail_on_t_junction is set.
+// fail_on_t_junction is set. With the flag clear, two consecutive rows that
+// close a loop (the second ends at the first one's start) may also meet at
+// that start point.
 bool find_any_intersection(std::span<const CommandRow> a, std::span<const CommandRow> b, bool self_mode,
                            bool fail_on_t_junction);
 

@@ -1,0 +1,216 @@
+"""The crossing tests against their literal pairwise method (every pair of
+rows whose boxes overlap, every pair of their pieces) on seeded inputs made
+to meet the edge of the crossing arithmetic: pieces that touch, lie on one
+line, or miss each other by a few ulps, rows far away, long pieces, loops
+closed by two rows, NaN, infinities and -0.0. Results are compared exactly,
+in both modes and with both flag values."""
+
+import math
+import random
+
+import pytest
+
+from vardel import path
+
+from path_rows import ARC, BEZIER, L, M, geometry, row  # noqa: E402
+from test_path_intersections import reference, reference_self  # noqa: E402
+
+pytestmark = pytest.mark.slow
+
+
+def ulps(x, k):
+    """x moved by k ulps (k may be negative)."""
+    for _ in range(abs(k)):
+        x = math.nextafter(x, math.inf if k > 0 else -math.inf)
+    return x
+
+
+def assert_same(a, b):
+    for flag in (False, True):
+        assert path.check_self_intersection(a, flag) is reference_self(a, flag), ("self", flag)
+        assert path.check_intersection(a, b, flag) is reference(a, b, False, flag), ("two", flag)
+    if a and b:
+        assert geometry(a).intersects_with(geometry(b)) is reference(a, b, False, False)
+
+
+def circle(cx, cy, r, clockwise=False):
+    """A Move and two half arcs."""
+    cw = 1.0 if clockwise else 0.0
+    return [M(cx + r, cy), row(ARC, cx - r, cy, 0, -r, 0, cw), row(ARC, cx + r, cy, 0, r, 0, cw)]
+
+
+# Random paths over a small grid of values, with the hard values mixed in.
+
+def random_rows(rnd, n, scale):
+    # Curves keep to the small values (their piece counts grow with their
+    # size); far values go into Lines.
+    def coord(far=True):
+        pick = rnd.random() if far else rnd.random() * 0.95
+        if pick < 0.5:
+            v = float(rnd.randint(-3, 3))
+        elif pick < 0.8:
+            v = rnd.uniform(-3, 3)
+        elif pick < 0.9:
+            v = ulps(float(rnd.randint(-3, 3)), rnd.randint(-3, 3))
+        elif pick < 0.95:
+            v = -0.0
+        else:
+            v = rnd.choice([1e5, -1e6, 5e7])  # a far row
+        return v * scale if far or scale < 1.0 else v
+
+    rows = []
+    for _ in range(n):
+        kind = rnd.random()
+        # A curve is drawn from the row before's end: only a near one.
+        if rows and not all(abs(v) <= 10.0 for v in rows[-1][1:3]):
+            kind = min(kind, 0.5)
+        curve = 0.6 <= kind < 0.95
+        x, y = coord(not curve), coord(not curve)
+        if kind < 0.12:
+            rows.append(M(x, y))
+        elif kind < 0.6:
+            rows.append(L(x, y))
+        elif kind < 0.8:
+            rows.append(row(ARC, x, y, 0, rnd.uniform(-2, 2) * min(scale, 1.0),
+                            rnd.uniform(-2, 2) * min(scale, 1.0), rnd.random() < 0.5))
+        elif kind < 0.9:
+            rows.append(row(BEZIER, x, y, 0, *(coord(False) for _ in range(4))))
+        elif kind < 0.95 and rows:
+            # Back to where the row before started: a loop of two rows (an
+            # Arc when both ends are near, not to make a huge spiral).
+            back = rows[-2][1:3] if len(rows) > 1 else [0.0, 0.0]
+            if all(abs(v) <= 10.0 for v in back + rows[-1][1:3]):
+                rows.append(row(ARC, back[0], back[1], 0, rnd.uniform(-2, 2), rnd.uniform(-2, 2), 1))
+            else:
+                rows.append(L(back[0], back[1]))
+        else:
+            rows.append(L(rnd.choice([math.nan, math.inf, -math.inf, x]), rnd.choice([math.nan, y])))
+    return rows
+
+
+@pytest.mark.parametrize("seed", range(300))
+def test_random_paths(seed):
+    rnd = random.Random(seed)
+    scale = rnd.choice([1.0, 1.0, 1e-3, 1e3])
+    assert_same(random_rows(rnd, rnd.randint(0, 9), scale), random_rows(rnd, rnd.randint(0, 9), scale))
+
+
+# Curves whose pieces touch or miss by a few ulps.
+
+@pytest.mark.parametrize("k", range(-3, 4))
+@pytest.mark.parametrize("offset", [0.0, 1e3, -7e5])
+def test_circles_touching_within_ulps(k, offset):
+    # Circle b touches circle a at (offset + 1, 0), both starting there: the
+    # pieces meet at a shared vertex, or miss it by k ulps.
+    a = circle(offset, 0.0, 1.0)
+    touch = offset + 1.0
+    b = [M(ulps(touch, k), 0.0), row(ARC, offset + 3.0, 0, 0, 1.0, 0, 0), row(ARC, ulps(touch, k), 0, 0, -1.0, 0, 0)]
+    assert_same(a, b)
+
+
+@pytest.mark.parametrize("k", range(-3, 4))
+@pytest.mark.parametrize("radius", [1.0, 37.5])
+def test_line_tangent_within_ulps(k, radius):
+    # A vertical Line through the circle's rightmost vertex, or k ulps beside it.
+    x = ulps(radius, k)
+    assert_same(circle(0.0, 0.0, radius), [M(x, -2.0 * radius), L(x, 2.0 * radius)])
+    # The same Line in the circle's own path: a row after the arcs.
+    assert_same(circle(0.0, 0.0, radius) + [L(x, 2.0 * radius)], [])
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_collinear_and_overlapping_pieces(seed):
+    rnd = random.Random(seed)
+    # The same circle drawn twice (identical pieces), part of it again from
+    # a nearby start, and Lines along one line.
+    r = rnd.uniform(0.5, 5.0)
+    a = circle(0.0, 0.0, r, rnd.random() < 0.5)
+    b = circle(0.0, 0.0, r) if seed % 2 else circle(ulps(0.0, 1), ulps(0.0, -1), ulps(r, rnd.randint(-2, 2)))
+    assert_same(a + b, b)
+    t = [rnd.randint(-4, 4) * 0.5 for _ in range(4)]
+    line = [M(t[0], 2 * t[0]), L(t[1], 2 * t[1]), L(t[2], 2 * t[2]), L(t[3], 2 * t[3])]
+    assert_same(line, [M(t[2], 2 * t[2]), L(t[0], 2 * t[0])])
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_loops_closed_by_two_rows(seed):
+    rnd = random.Random(seed)
+    cx, cy, r = rnd.uniform(-5, 5), rnd.uniform(-5, 5), rnd.uniform(0.01, 3)
+    start = (cx - r, cy)
+    end = (ulps(start[0], rnd.randint(-2, 2)), ulps(start[1], rnd.randint(-2, 2)))
+    near = (start[0] + rnd.choice([0.0, 5e-7, 2e-6]), start[1])
+    half = row(ARC, cx + r, cy, 0, r, 0, rnd.random() < 0.5)
+    back = rnd.choice([
+        L(*near),
+        row(ARC, *end, 0, -r, 0, half[6]),
+        row(BEZIER, *near, 0, cx + r, cy + r, cx - r, cy + r),
+    ])
+    rows = [M(*start), half, back]
+    assert_same(rows, [])
+    assert_same(rows + [L(*start)], [])  # the zero-length closing Line
+    assert_same(rows[1:], [])  # no Move: drawn from the origin
+
+
+# Long pieces, where rounding alone leaves a crossing anywhere along them.
+
+@pytest.mark.parametrize("seed", range(40))
+def test_long_and_near_parallel_pieces(seed):
+    rnd = random.Random(seed)
+    length = rnd.choice([50.0, 1e4, 1e7])
+    slope = rnd.choice([1e-12, 1e-15, 3e-17, 0.0])
+    # Spirals (the end radius far from the start radius) give arcs of a few
+    # long pieces; Lines almost on one line, beyond each other's ends.
+    spiral = [M(1e-3, 0.0), row(ARC, length, length * slope, 0, -1e-3, 0, 0)]
+    lines = [M(length * (1 + rnd.uniform(-1e-9, 1e-9)), length * slope * rnd.uniform(0.9, 1.1)),
+             L(length * 2.0, length * 2.0 * slope)]
+    assert_same(spiral, lines)
+    assert_same(spiral + lines[1:], lines)
+
+
+# Rows of many pieces, compared a part at a time.
+
+@pytest.mark.parametrize("gap", [-1e-9, 0.0, 1e-12, 1e-6])
+def test_a_circle_of_many_pieces_against_a_long_line(gap):
+    # A full circle of some 150,000 pieces from its lowest point; the Line
+    # (long, so every piece is compared with it) passes its left side at
+    # x = -r + gap, where pieces of its last part lie.
+    r = 2400.0
+    c = [M(0.0, -r), row(ARC, 0.0, -r, 0, 0.0, r, 0)]
+    x = -r + gap
+    line = [M(x, -1e5), L(x, 1e5)]
+    assert path.check_intersection(c, line, False) is reference(c, line, False, False)
+    assert path.check_intersection(line, c, False) is reference(line, c, False, False)
+
+
+@pytest.mark.parametrize("rows", [lambda a1, a2, b1, b2: ([M(*a1), L(*a2)], [M(*b1), L(*b2)]),
+                                  # Arcs with no radius: one straight piece each.
+                                  lambda a1, a2, b1, b2: ([M(*a1), row(ARC, *a2, 0, 0, 0, 0)],
+                                                          [M(*b1), row(ARC, *b2, 0, 0, 0, 0)])])
+def test_pieces_the_arithmetic_accepts_but_whose_boxes_lie_apart(rows):
+    # Nearly on one line, the second 1e-4 beyond the first one's end: the
+    # crossing test accepts them, but their rows' boxes do not overlap, so
+    # the pair is never tested.
+    a1, a2 = (0.1, 0.3), (20.31032324615025, 22.470765306730367)
+    b1, b2 = (20.310390613894405, 22.47083920928139), (40.5207138600718, 44.64160451598702)
+    a, b = rows(a1, a2, b1, b2)
+    assert path.check_intersection(a, b, False) is reference(a, b, False, False) is False
+    # The same pieces as rows of one path, a short row joining them.
+    joined = a + [L(*b1)] + b[1:]
+    for flag in (False, True):
+        assert path.check_self_intersection(joined, flag) is reference_self(joined, flag) is False
+
+
+def test_a_piece_the_arithmetic_accepts_beside_its_box_in_an_overlapping_row():
+    # A spiral Arc of two long pieces, and a Line starting 1e-5 beyond the
+    # first piece's end, almost on its line: their rows' boxes overlap (the
+    # second piece runs alongside the Line), the two pieces' boxes do not,
+    # and yet the crossing test accepts them. Only boxes widened for the
+    # test's rounding let the pair be compared.
+    spiral = [M(0.5, 0.25), row(ARC, 56.12095167000159, 57.74912813811481, 0,
+                                -0.0006967067093471835, -0.0007173560908995125, 0)]
+    line = [M(28.339218448583303, 28.97174640324225), L(49.21888806073065, 50.51332008966476)]
+    for a, b in ((spiral, line), (line, spiral)):
+        assert path.check_intersection(a, b, False) is reference(a, b, False, False)
+    joined = spiral + [L(28.339218448583303, 28.97174640324225), L(49.21888806073065, 50.51332008966476)]
+    for flag in (False, True):
+        assert path.check_self_intersection(joined, flag) is reference_self(joined, flag)
