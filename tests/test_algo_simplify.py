@@ -256,3 +256,47 @@ def test_fold_backs_keep_their_points(name, points):
     call, expected = KEEPS_EVERY_POINT[name]
     assert call(points, 0.1) == expected(points)
 
+
+def random_walk_with_reversals(rng, n):
+    """n points in straight runs of one to five steps; most runs turn right
+    round, so the walk passes back and forth over itself and past the ends
+    of the chords along it (as passes along a slot do); the others swerve."""
+    pts = [np.zeros(2)]
+    heading = rng.uniform(0.0, 2.0 * math.pi)
+    while len(pts) < n:
+        k, length = int(rng.integers(1, 6)), rng.exponential(3.0)
+        step = np.array([math.cos(heading), math.sin(heading)]) * (length / k)
+        start = pts[-1]
+        pts += [start + step * j for j in range(1, k + 1)]
+        heading += math.pi if rng.random() < 0.8 else rng.normal(0.0, 1.0)
+    return np.array(pts[:n])
+
+
+def distance_to_polyline(points, polyline):
+    """Each point's distance from the nearest segment of the polyline, by
+    clamped projection (a form of its own, not the library's)."""
+    p = points[:, None, :]
+    a, ab = polyline[None, :-1], np.diff(polyline, axis=0)[None]
+    l2 = (ab * ab).sum(axis=-1)
+    t = np.clip(((p - a) * ab).sum(axis=-1) / np.where(l2 > 0.0, l2, 1.0), 0.0, 1.0)
+    foot = a + t[..., None] * ab
+    return np.hypot(p[..., 0] - foot[..., 0], p[..., 1] - foot[..., 1]).min(axis=1)
+
+
+THINNINGS = {
+    "simplify_polyline": lambda pts, t: np.array(simplify.simplify_polyline([tuple(q) for q in pts], t)),
+    "Geometry.simplify": lambda pts, t: geometry_of([tuple(q) for q in pts]).simplify(t).data[:, 1:3],
+}
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("tolerance", [0.01, 0.3, 2.0])
+@pytest.mark.parametrize("seed", range(12))
+@pytest.mark.parametrize("form", THINNINGS)
+def test_no_point_strays_beyond_the_tolerance(form, seed, tolerance):
+    # The Hausdorff promise: every input point lies within the tolerance of
+    # the thinned polyline (the allowance covers rounding only).
+    pts = random_walk_with_reversals(np.random.default_rng(seed), 200)
+    kept = THINNINGS[form](pts, tolerance)
+    assert (kept[0] == pts[0]).all() and (kept[-1] == pts[-1]).all()
+    assert distance_to_polyline(pts, kept).max() <= tolerance + 1e-9
