@@ -1,6 +1,7 @@
 """Douglas-Peucker simplification: algo.simplify.simplify_polyline,
 algo.simplify.simplify_polyline_to_array, and the core's simplify_rows (the
-routine Geometry.simplify stands on)."""
+routine Geometry.simplify stands on), and the functions built on the same
+measure from the chord."""
 
 import inspect
 import math
@@ -8,7 +9,9 @@ import math
 import numpy as np
 import pytest
 
-from vardel.algo import simplify
+import vardel
+from vardel import path
+from vardel.algo import fitting, simplify
 
 import core_rows
 from expected_surface import module_all
@@ -61,6 +64,26 @@ def test_simplify_polyline_splits_recursively_and_keeps_order():
     assert simplify.simplify_polyline(bump, 0.5) == [(0.0, 0.0), (1.0, 1.0), (3.0, 0.0)]
 
 
+def chord_distance_sq(p, a, b):
+    """The squared distance of p from the chord segment a-b in x and y, one
+    operation at a time as the library takes them: from a when the ends
+    coincide or p lies before a, from b when it lies beyond b, otherwise
+    from the line through a and b."""
+    dx, dy = p[0] - a[0], p[1] - a[1]
+    chx, chy = b[0] - a[0], b[1] - a[1]
+    l2 = chx * chx + chy * chy
+    if l2 < 1e-12:
+        return dx * dx + dy * dy
+    dot = dx * chx + dy * chy
+    if dot < 0.0:
+        return dx * dx + dy * dy
+    if dot > l2:
+        ex, ey = p[0] - b[0], p[1] - b[1]
+        return ex * ex + ey * ey
+    cross = dx * chy - dy * chx
+    return cross * cross / l2
+
+
 def reference_dp(points, tolerance):
     """The steps as written, one distance at a time, in Python floats."""
     n = len(points)
@@ -72,13 +95,9 @@ def reference_dp(points, tolerance):
         s, e = stack.pop()
         if e - s <= 1:
             continue
-        (ax, ay), (bx, by) = points[s], points[e]
-        chx, chy = bx - ax, by - ay
-        l2 = chx * chx + chy * chy
         best, best_d = s, 0.0
         for i in range(s + 1, e):
-            dx, dy = points[i][0] - ax, points[i][1] - ay
-            d = dx * dx + dy * dy if l2 < 1e-12 else (dx * chy - dy * chx) ** 2 / l2
+            d = chord_distance_sq(points[i], points[s], points[e])
             if d > best_d:
                 best, best_d = i, d
         if tolerance * tolerance < best_d:
@@ -188,3 +207,97 @@ def test_simplify_rows_on_a_long_zigzag_run_matches_the_polyline_form():
     rows = [row(MOVE if i == 0 else LINE, x, y) for i, (x, y) in enumerate(pts)]
     kept = core_rows.run("simplify_rows", rows, 0.5)
     assert [(r[1], r[2]) for r in kept] == simplify.simplify_polyline(pts, 0.5)
+
+
+# ---- points that fold back or lie beyond a chord's end --------------------------------
+
+FOLD_BACKS = {
+    # The point at 10 lies on the line through the ends but 5 beyond its end.
+    "back along the line": [(0.0, 0.0, 0.0), (10.0, 0.0, 0.0), (5.0, 0.0, 0.0)],
+    # A ring: the first chord is coincident, the second's end is passed by 20.
+    "out and back past the start": [(0.0, 0.0, 0.0), (20.0, 0.0, 0.0), (-20.0, 0.0, 0.0), (0.0, 0.0, 0.0)],
+}
+
+
+def rows_of(points):
+    return [row(MOVE if i == 0 else LINE, *p) for i, p in enumerate(points)]
+
+
+def geometry_of(points):
+    g = vardel.Geometry()
+    g.data = np.array(rows_of(points))
+    return g
+
+
+# Each function built on the measure, and what it gives when every point of
+# a fold-back must stay: (call(points, tolerance), expected(points)).
+KEEPS_EVERY_POINT = {
+    "simplify_polyline": (simplify.simplify_polyline, lambda p: [q[:2] for q in p]),
+    "simplify_polyline_to_array": (lambda p, t: simplify.simplify_polyline_to_array([list(q) for q in p], t),
+                                   lambda p: [list(q) for q in p]),
+    "Geometry.simplify": (lambda p, t: geometry_of(p).simplify(t).data.tolist(), rows_of),
+    "path.linearize_geometry": (lambda p, t: path.linearize_geometry(rows_of(p), t).tolist(), rows_of),
+    "fitting.linearize_geometry": (lambda p, t: fitting.linearize_geometry(rows_of(p), t), rows_of),
+    "fit_curves": (lambda p, t: path.fit_curves(rows_of(p), t, False, False).tolist(), rows_of),
+    "fit_arcs": (lambda p, t: path.fit_arcs(rows_of(p), t), rows_of),
+    "optimize_path_from_array": (lambda p, t: path.optimize_path_from_array(rows_of(p), t, False).tolist(), rows_of),
+    "optimize_path_from_array, arcs": (lambda p, t: path.optimize_path_from_array(rows_of(p), t, True).tolist(),
+                                       rows_of),
+    "fit_points_with_primitives": (vardel.fit_points_with_primitives, lambda p: rows_of(p)[1:]),
+    "algo fit_points_with_primitives": (fitting.fit_points_with_primitives, lambda p: rows_of(p)[1:]),
+    # The last three points: the middle one measures from the end it passes.
+    "get_polyline_line_deviation": (lambda p, t: fitting.get_polyline_line_deviation(p, len(p) - 3, len(p) - 1),
+                                    lambda p: (math.dist(p[-2][:2], p[-1][:2]), len(p) - 2)),
+}
+
+
+@pytest.mark.parametrize("points", FOLD_BACKS.values(), ids=FOLD_BACKS.keys())
+@pytest.mark.parametrize("name", KEEPS_EVERY_POINT)
+def test_fold_backs_keep_their_points(name, points):
+    call, expected = KEEPS_EVERY_POINT[name]
+    assert call(points, 0.1) == expected(points)
+
+
+def random_walk_with_reversals(rng, n):
+    """n points in straight runs of one to five steps; most runs turn right
+    round, so the walk passes back and forth over itself and past the ends
+    of the chords along it (as passes along a slot do); the others swerve."""
+    pts = [np.zeros(2)]
+    heading = rng.uniform(0.0, 2.0 * math.pi)
+    while len(pts) < n:
+        k, length = int(rng.integers(1, 6)), rng.exponential(3.0)
+        step = np.array([math.cos(heading), math.sin(heading)]) * (length / k)
+        start = pts[-1]
+        pts += [start + step * j for j in range(1, k + 1)]
+        heading += math.pi if rng.random() < 0.8 else rng.normal(0.0, 1.0)
+    return np.array(pts[:n])
+
+
+def distance_to_polyline(points, polyline):
+    """Each point's distance from the nearest segment of the polyline, by
+    clamped projection (a form of its own, not the library's)."""
+    p = points[:, None, :]
+    a, ab = polyline[None, :-1], np.diff(polyline, axis=0)[None]
+    l2 = (ab * ab).sum(axis=-1)
+    t = np.clip(((p - a) * ab).sum(axis=-1) / np.where(l2 > 0.0, l2, 1.0), 0.0, 1.0)
+    foot = a + t[..., None] * ab
+    return np.hypot(p[..., 0] - foot[..., 0], p[..., 1] - foot[..., 1]).min(axis=1)
+
+
+THINNINGS = {
+    "simplify_polyline": lambda pts, t: np.array(simplify.simplify_polyline([tuple(q) for q in pts], t)),
+    "Geometry.simplify": lambda pts, t: geometry_of([tuple(q) for q in pts]).simplify(t).data[:, 1:3],
+}
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("tolerance", [0.01, 0.3, 2.0])
+@pytest.mark.parametrize("seed", range(12))
+@pytest.mark.parametrize("form", THINNINGS)
+def test_no_point_strays_beyond_the_tolerance(form, seed, tolerance):
+    # The Hausdorff promise: every input point lies within the tolerance of
+    # the thinned polyline (the allowance covers rounding only).
+    pts = random_walk_with_reversals(np.random.default_rng(seed), 200)
+    kept = THINNINGS[form](pts, tolerance)
+    assert (kept[0] == pts[0]).all() and (kept[-1] == pts[-1]).all()
+    assert distance_to_polyline(pts, kept).max() <= tolerance + 1e-9

@@ -13,6 +13,8 @@ import vardel
 from vardel import path
 from vardel.algo import fitting
 
+from test_algo_simplify import chord_distance_sq
+
 MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
 TOL = 0.01
 
@@ -47,9 +49,8 @@ def assert_fits(points, rows, tolerance):
         sx, sy = points[start][0], points[start][1]
         covered = points[start:end + 1]
         if r[0] == LINE:
-            dx, dy = r[1] - sx, r[2] - sy
-            for p in covered:
-                assert abs((p[0] - sx) * dy - (p[1] - sy) * dx) / math.hypot(dx, dy) < tolerance
+            for p in covered:  # from the segment, not its line: no point beyond an end
+                assert math.sqrt(chord_distance_sq(p, (sx, sy), (r[1], r[2]))) < tolerance
         else:
             assert r[0] == ARC and r[7] == 0.0
             cx, cy = sx + r[4], sy + r[5]
@@ -260,6 +261,19 @@ def test_get_polyline_line_deviation(internal_error):
     assert fitting.get_polyline_line_deviation(ring, 0, 3) == (5.0, 1)  # distance from the start
     with pytest.raises(internal_error, match="^index out of bounds: the len is 5 but the index is 5$"):
         fitting.get_polyline_line_deviation(pts, 5, 5)
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_get_polyline_line_deviation_measures_from_the_chord_segment(seed):
+    # Points on a coarse grid: many lie exactly at, before or beyond an end
+    # of their chord, and many distances tie.
+    rng = np.random.default_rng(seed)
+    pts = [(float(x), float(y), 0.0) for x, y in rng.integers(-3, 4, (60, 2))]
+    for s, e in rng.integers(0, 60, (300, 2)).tolist():
+        d = [chord_distance_sq(pts[i], pts[s], pts[e]) for i in range(s + 1, e)]
+        k = max(range(len(d)), key=lambda k: (d[k], -k), default=None)  # the first of equal maxima
+        expected = (0.0, s) if k is None or d[k] == 0.0 else (math.sqrt(d[k]), s + 1 + k)
+        assert fitting.get_polyline_line_deviation(pts, s, e) == expected
 
 
 def test_get_polyline_arc_deviation():

@@ -13,6 +13,7 @@ from vardel import path
 from vardel.algo import fitting
 
 import core_rows
+from test_algo_simplify import chord_distance_sq
 
 PI = math.pi
 K = 4.0 / 3.0 * math.tan(PI / 8.0)  # handle factor of a quarter turn
@@ -125,20 +126,14 @@ def test_flatten_steps_that_are_not_positive_lengths_give_two_pieces(step):
 # ---- linearize_geometry -------------------------------------------------------------
 
 def within_chords(points, kept, tolerance):
-    """Every flattened point lies within the tolerance of the chord between
-    the two kept points around it (Douglas-Peucker's promise)."""
+    """Every flattened point lies within the tolerance of the chord segment
+    between the two kept points around it (Douglas-Peucker's promise)."""
     kept_at = []
     for k in kept:  # a subsequence, in order (the path is closed: first == last)
         kept_at.append(points.index(k, kept_at[-1] + 1 if kept_at else 0))
     for i, j in zip(kept_at, kept_at[1:]):
-        (ax, ay, _), (bx, by, _) = points[i], points[j]
-        l2 = (bx - ax) ** 2 + (by - ay) ** 2
-        for px, py, _ in points[i + 1:j]:
-            if l2 < 1e-12:
-                d2 = (px - ax) ** 2 + (py - ay) ** 2
-            else:
-                d2 = ((px - ax) * (by - ay) - (py - ay) * (bx - ax)) ** 2 / l2
-            assert d2 <= tolerance * tolerance * (1 + 1e-12)
+        for p in points[i + 1:j]:
+            assert chord_distance_sq(p, points[i], points[j]) <= tolerance * tolerance * (1 + 1e-12)
 
 
 @pytest.mark.parametrize("tolerance", [0.01, 0.1, 1.0])

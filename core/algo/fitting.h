@@ -60,8 +60,8 @@ struct LineDeviation {
     double distance = 0.0;
 };
 
-// The point strictly between s and e farthest from the line through points
-// s and e (from point s when they coincide). Throws the internal
+// The point strictly between s and e farthest from the chord segment from
+// point s to point e (from point s when they coincide). Throws the internal
 // index-out-of-bounds error when s or e is not below the point count.
 LineDeviation get_polyline_line_deviation(std::span<const Point3D> points, uint64_t s, uint64_t e);
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/algo/fitting.h"
+#include "core/algo/simplify.h"
 #include "core/error.h"
 #include "core/tolerance.h"
 
@@ -10,22 +11,11 @@ namespace vardel {
 LineDeviation get_polyline_line_deviation(std::span<const Point3D> points, uint64_t s, uint64_t e) {
     if (s >= points.size()) throw_index_out_of_bounds(points.size(), s);
     if (e >= points.size()) throw_index_out_of_bounds(points.size(), e);
-    const Point3D& a = points[s];
-    const double chx = points[e].x - a.x;
-    const double chy = points[e].y - a.y;
-    const double l2 = chx * chx + chy * chy;
+    const Chord chord({points[s].x, points[s].y}, {points[e].x, points[e].y});
     uint64_t best = s;
     double best_sq = 0.0;
     for (uint64_t i = s + 1; i < e; ++i) {
-        const double dx = points[i].x - a.x;
-        const double dy = points[i].y - a.y;
-        double d_sq;
-        if (l2 < kZeroSq) {
-            d_sq = dx * dx + dy * dy;
-        } else {
-            const double cross = dx * chy - dy * chx;
-            d_sq = cross * cross / l2;
-        }
+        const double d_sq = chord.distance_sq({points[i].x, points[i].y});
         if (d_sq > best_sq) {
             best = i;
             best_sq = d_sq;

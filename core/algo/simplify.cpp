@@ -1,5 +1,6 @@
 #include "core/algo/simplify.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -13,18 +14,52 @@ namespace {
 
 using Span = std::pair<size_t, size_t>;
 
-// A running first maximum: an index replaces it only with a strictly greater
-// value (a NaN never does).
-struct Lane {
+struct Farthest {
     size_t index;
     double d;
-    void offer(size_t i, double value) {
-        if (value > d) {
-            index = i;
-            d = value;
+};
+
+// The first of the farthest points strictly between s and e, or (s, 0.0):
+// an index replaces the candidate only with a strictly greater distance (a
+// NaN never does). The distances of a block of points are kept, and four
+// interleaved running maxima (std::max, no branch) give the block's
+// largest; only a block that beats the candidate is searched for the first
+// index holding that value. A branch per point on "is this a new maximum"
+// would be mispredicted wherever the distances climb unevenly, and blocks
+// in order with a strict comparison between them keep the first of equal
+// maxima over the whole span.
+template <class Distance>
+Farthest farthest(size_t s, size_t e, Distance&& distance) {
+    constexpr size_t kBlock = 64;
+    double block[kBlock];
+    Farthest best{s, 0.0};
+    for (size_t start = s + 1; start < e; start += kBlock) {
+        const size_t n = std::min(kBlock, e - start);
+        double m0 = 0.0, m1 = 0.0, m2 = 0.0, m3 = 0.0;
+        size_t k = 0;
+        for (; k + 3 < n; k += 4) {
+            block[k] = distance(start + k);
+            block[k + 1] = distance(start + k + 1);
+            block[k + 2] = distance(start + k + 2);
+            block[k + 3] = distance(start + k + 3);
+            m0 = std::max(m0, block[k]);
+            m1 = std::max(m1, block[k + 1]);
+            m2 = std::max(m2, block[k + 2]);
+            m3 = std::max(m3, block[k + 3]);
+        }
+        for (; k < n; ++k) {
+            block[k] = distance(start + k);
+            m0 = std::max(m0, block[k]);
+        }
+        const double m = std::max(std::max(m0, m1), std::max(m2, m3));
+        if (m > best.d) {  // m is then one of the block's values
+            k = 0;
+            while (k + 1 < n && !(block[k] == m)) ++k;
+            best = {start + k, m};
         }
     }
-};
+    return best;
+}
 
 // Splits every span on the stack until no point between its ends lies
 // farther than the tolerance from its chord, flagging the split points.
@@ -37,37 +72,11 @@ void mark_kept(std::vector<Span>& stack, std::vector<uint8_t>& keep, double tole
         stack.pop_back();
         if (e - s <= 1) continue;
         count_steps(e - s);  // the scan below
-        const Point a = at(s);
-        const Point b = at(e);
-        const double chx = b.x - a.x;
-        const double chy = b.y - a.y;
-        const double l2 = chx * chx + chy * chy;
-        const auto distance = [&](size_t i) {
-            const Point p = at(i);
-            const double dx = p.x - a.x;
-            const double dy = p.y - a.y;
-            if (l2 < kZeroSq) return dx * dx + dy * dy;
-            const double cross = dx * chy - dy * chx;
-            return cross * cross / l2;
-        };
-        // Four interleaved lanes each keep their own first maximum, so the
-        // scan is not one long chain of comparisons; the merge takes the
-        // largest value and, among equal ones, the lowest index: the first
-        // of equal maxima over the whole span.
-        Lane lanes[4] = {{s, 0.0}, {s, 0.0}, {s, 0.0}, {s, 0.0}};
-        size_t i = s + 1;
-        for (; i + 3 < e; i += 4) {
-            lanes[0].offer(i, distance(i));
-            lanes[1].offer(i + 1, distance(i + 1));
-            lanes[2].offer(i + 2, distance(i + 2));
-            lanes[3].offer(i + 3, distance(i + 3));
-        }
-        for (; i < e; ++i) lanes[0].offer(i, distance(i));
-        Lane best = lanes[0];
-        for (size_t k = 1; k < 4; ++k) {
-            const Lane& l = lanes[k];
-            if (l.d > best.d || (l.d == best.d && best.d > 0.0 && l.index < best.index)) best = l;
-        }
+        const Chord chord(at(s), at(e));
+        // The coincident-ends test is made once per span, not per point.
+        const Farthest best = chord.coincident()
+            ? farthest(s, e, [&](size_t i) { return Chord::squared_distance(at(i), chord.a); })
+            : farthest(s, e, [&](size_t i) { return chord.segment_distance_sq(at(i)); });
         if (tolerance_sq < best.d) {
             keep[best.index] = 1;
             stack.push_back({s, best.index});
