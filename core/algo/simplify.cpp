@@ -5,9 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/interrupt.h"
 #include "core/command.h"
-#include "core/tolerance.h"
+#include "core/interrupt.h"
 
 namespace vardel {
 namespace {
