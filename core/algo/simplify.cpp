@@ -113,7 +113,7 @@ CommandRows simplify_rows(const CommandRows& rows, double tolerance) {
     // A row that is not a Line is a fixed break: it stays, and so does the
     // row before it, whose end is where the break row starts.
     for (size_t i = 1; i < n; ++i) {
-        if (command_type_code(rows[i]) != 2) keep[i - 1] = keep[i] = 1;
+        if (command_type(rows[i]) != CommandType::Line) keep[i - 1] = keep[i] = 1;
     }
     std::vector<Span> stack;
     size_t previous = 0;

@@ -55,8 +55,8 @@ std::optional<Rect> vertex_reach(const CommandRows& rows) {
     for (const CommandRow& row : rows) {
         const Point3D end = row_end(row);
         finite = take(r, end.x, end.y) && finite;
-        switch (command_type_code(row)) {
-            case 3: {
+        switch (command_type(row)) {
+            case CommandType::Arc: {
                 const double cx = start.x + row[COL_I], cy = start.y + row[COL_J];
                 const double r0 = std::hypot(start.x - cx, start.y - cy);
                 const double r1 = std::hypot(end.x - cx, end.y - cy);
@@ -66,7 +66,7 @@ std::optional<Rect> vertex_reach(const CommandRows& rows) {
                 if (!((r0 + r1) * 32.0 < kArcPieceRoom)) return std::nullopt;
                 break;
             }
-            case 4: {
+            case CommandType::Bezier: {
                 finite = take(r, row[COL_C1X], row[COL_C1Y]) && take(r, row[COL_C2X], row[COL_C2Y]) && finite;
                 const double length = std::hypot(row[COL_C2X] - end.x, row[COL_C2Y] - end.y) +
                                       (std::hypot(row[COL_C1X] - row[COL_C2X], row[COL_C1Y] - row[COL_C2Y]) +

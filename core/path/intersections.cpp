@@ -21,9 +21,9 @@ constexpr double kSameVertexSq = kZeroSq;
 // compared in parts, so that no row's pieces are all held at once.
 constexpr size_t kChunk = size_t{1} << 16;
 
-RowPieces plan_row(const CommandRow& row, int32_t code, Point3D start) {
-    if (code == 2) return Segment3D{start.x, start.y, start.z, row[COL_X], row[COL_Y], row[COL_Z]};
-    if (code == 3) {
+RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start) {
+    if (type == CommandType::Line) return Segment3D{start.x, start.y, start.z, row[COL_X], row[COL_Y], row[COL_Z]};
+    if (type == CommandType::Arc) {
         const ArcRowPlan plan = plan_arc_row(row, start, kMeasureResolution);
         if (plan.count == UINT64_MAX) refuse_arc_row(row, start, kMeasureResolution, UINT64_MAX - 1);
         return plan;
@@ -200,19 +200,19 @@ bool pair_hits(const RowSegments& p, const RowSegments& q, const CrossingRule& r
 template <class F>
 void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
     for (size_t k = 0; k < rows.size(); ++k) {
-        const int32_t code = command_type_code(rows[k]);
-        if (code < 2 || code > 4) continue;
+        const CommandType type = command_type(rows[k]);
+        if (!is_known(type) || type == CommandType::Move) continue;
         const Point3D start = k == 0 ? Point3D{} : row_end(rows[k - 1]);
         // fmin and fmax, inline: a NaN operand gives the other one.
         const auto lower = [](double a, double b) { return b < a || std::isnan(a) ? b : a; };
         const auto upper = [](double a, double b) { return b > a || std::isnan(a) ? b : a; };
-        if (code == 2) {  // the common case, without the pieces' loop
+        if (type == CommandType::Line) {  // the common case, without the pieces' loop
             const Segment3D s{start.x, start.y, start.z, rows[k][COL_X], rows[k][COL_Y], rows[k][COL_Z]};
             fn(k, RowPieces{s}, Point{lower(s.x0, s.x1), lower(s.y0, s.y1)},
                Point{upper(s.x0, s.x1), upper(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
             continue;
         }
-        RowPieces pieces = plan_row(rows[k], code, start);
+        RowPieces pieces = plan_row(rows[k], type, start);
         Point min, max;
         bool first = true, has_long = false;
         for_each_row_piece(pieces, [&](const Segment3D& s) {
@@ -317,7 +317,7 @@ bool check_intersection(const CommandRows& a, const CommandRows& b, bool fail_on
 bool check_self_intersection(const CommandRows& rows, bool fail_on_t_junction) {
     std::vector<size_t> moves;
     for (size_t k = 0; k < rows.size(); ++k) {
-        if (command_type_code(rows[k]) == 1) moves.push_back(k);
+        if (command_type(rows[k]) == CommandType::Move) moves.push_back(k);
     }
     const std::span<const CommandRow> all(rows);
     if (moves.empty()) return find_any_intersection(all, all, true, fail_on_t_junction);

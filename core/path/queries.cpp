@@ -65,7 +65,7 @@ Rect get_bounding_rect(const CommandRows& rows) {
     Point3D start{};
     for (const CommandRow& row : rows) {
         const Point3D end = row_end(row);
-        if (command_type_code(row) == 3) {
+        if (command_type(row) == CommandType::Arc) {
             const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y},
                                             Point{row[COL_I], row[COL_J]}, arc_is_clockwise(row));
             widen(r, box.min_x, box.min_y);
@@ -76,7 +76,7 @@ Rect get_bounding_rect(const CommandRows& rows) {
     start = Point3D{};
     for (const CommandRow& row : rows) {
         const Point3D end = row_end(row);
-        if (command_type_code(row) == 4) {
+        if (command_type(row) == CommandType::Bezier) {
             double lo, hi;
             axis_extent(start.x, row[COL_C1X], row[COL_C2X], end.x, lo, hi);
             r.min_x = std::fmin(r.min_x, lo);
