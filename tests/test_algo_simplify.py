@@ -15,12 +15,7 @@ from vardel.algo import fitting, simplify
 
 import core_rows
 from expected_surface import module_all
-
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-
-
-def row(kind, x, y, z=0.0, c4=0.0, c5=0.0, c6=0.0, c7=0.0):
-    return [kind, x, y, z, c4, c5, c6, c7]
+from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, row
 
 
 def test_module_lists_its_functions():
@@ -155,8 +150,8 @@ def test_simplify_polyline_to_array(data, expected):
     assert all(type(r) is list for r in out)
 
 
-def test_simplify_polyline_to_array_short_rows_and_errors(internal_error):
-    with pytest.raises(internal_error, match="^index out of bounds: the len is 1 but the index is 1$"):
+def test_simplify_polyline_to_array_short_rows_and_errors():
+    with pytest.raises(INTERNAL_ERROR, match="^index out of bounds: the len is 1 but the index is 1$"):
         simplify.simplify_polyline_to_array([[0, 0], [1]], 0.1)
     with pytest.raises(TypeError, match="^argument 'data': "):
         simplify.simplify_polyline_to_array(None, 0.1)

@@ -21,7 +21,7 @@ import pytest
 from vardel import Geometry, path
 from vardel.shape import polygon as shape_polygon
 
-from path_rows import ARC, L, M, row, square
+from helpers import ARC, L, M, row, square
 
 pytestmark = pytest.mark.slow
 

@@ -12,7 +12,7 @@ import pytest
 
 from vardel import path
 
-from path_rows import ARC, BEZIER, L, M, geometry, row  # noqa: E402
+from helpers import ARC, BEZIER, L, M, geometry, row  # noqa: E402
 from test_path_intersections import reference, reference_self  # noqa: E402
 
 pytestmark = pytest.mark.slow

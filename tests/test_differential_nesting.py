@@ -19,7 +19,7 @@ import pytest
 from vardel import Geometry, path
 from vardel.shape import polygon as shape_polygon
 
-from path_rows import ARC, BEZIER, L, M, row, square
+from helpers import ARC, BEZIER, L, M, row, square
 
 pytestmark = pytest.mark.slow
 

@@ -15,9 +15,8 @@ import subprocess
 import numpy as np
 import pytest
 
-from conftest import INTERNAL_ERROR
 from core_build import driver, env
-from path_rows import ARC, BEZIER, M, L, geometry, row, square
+from helpers import ARC, BEZIER, INTERNAL_ERROR, L, M, geometry, row, square
 
 pytestmark = pytest.mark.slow
 

@@ -6,7 +6,7 @@ import pytest
 
 from vardel import Geometry, path
 
-from path_rows import L, M, geometry, row, square  # noqa: E402
+from helpers import INTERNAL_ERROR, L, M, geometry, row, square  # noqa: E402
 
 
 def encloses_both(container, content):
@@ -99,11 +99,11 @@ def test_pending_rows_take_part():
     assert disc.encloses(inner) is True and disc._pending_data == []
 
 
-def test_invalid_rows(internal_error):
+def test_invalid_rows():
     bad = geometry([M(0, 0), L(10, 0), row(8, 10, 10), L(0, 0)])
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 8"$'):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 8"$'):
         path.does_enclose(bad, geometry(square(2, 2, 2)))
-    with pytest.raises(internal_error, match="^invalid command"):
+    with pytest.raises(INTERNAL_ERROR, match="^invalid command"):
         geometry(square(0, 0, 10)).encloses(geometry([M(1, 1), row(8, 2, 2)]))
 
 

@@ -13,14 +13,10 @@ import vardel
 from vardel import path
 from vardel.algo import fitting
 
+from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, row
 from test_algo_simplify import chord_distance_sq
 
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
 TOL = 0.01
-
-
-def row(kind, x, y, z=0.0, c4=0.0, c5=0.0, c6=0.0, c7=0.0):
-    return [kind, x, y, z, c4, c5, c6, c7]
 
 
 def arc_points(cx, cy, r, degrees, z=0.0):
@@ -128,12 +124,12 @@ def test_small_point_lists(points, tolerance, expected):
     assert_rows(vardel.fit_points_with_primitives(points, tolerance), expected)
 
 
-def test_recursive_fit_of_a_part_and_its_indexes(internal_error):
+def test_recursive_fit_of_a_part_and_its_indexes():
     assert_rows(fitting.fit_points_recursive(QUARTER, 0.01, 0, 45),
                 [[ARC, QUARTER[45][0], QUARTER[45][1], 0.0, -10.0, 0.0, 0.0, 0.0]])
     assert fitting.fit_points_recursive(QUARTER, 0.01, 5, 5) == []
     assert fitting.fit_points_recursive(QUARTER, 0.01, 10**6, 3) == []  # start not below end
-    with pytest.raises(internal_error, match="^index out of bounds: the len is 91 but the index is 91$"):
+    with pytest.raises(INTERNAL_ERROR, match="^index out of bounds: the len is 91 but the index is 91$"):
         fitting.fit_points_recursive(QUARTER, 0.01, 0, 91)
     with pytest.raises(OverflowError):
         fitting.fit_points_recursive(QUARTER, 0.01, -1, 3)
@@ -251,7 +247,7 @@ def test_project_circle_center_to_bisector(p1, p2, center, expected):
     assert fitting.project_circle_center_to_bisector(p1, p2, center) == pytest.approx(expected)
 
 
-def test_get_polyline_line_deviation(internal_error):
+def test_get_polyline_line_deviation():
     pts = [(0.0, 0.0, 0.0), (1.0, 2.0, 0.0), (2.0, -2.0, 0.0), (3.0, 1.0, 0.0), (4.0, 0.0, 0.0)]
     assert fitting.get_polyline_line_deviation(pts, 0, 4) == (2.0, 1)  # first of equal maxima
     assert fitting.get_polyline_line_deviation(pts, 2, 4) == pytest.approx((math.sqrt(2.0), 3))
@@ -259,7 +255,7 @@ def test_get_polyline_line_deviation(internal_error):
     assert fitting.get_polyline_line_deviation(pts, 3, 1) == (0.0, 3)
     ring = [(0.0, 0.0, 0.0), (3.0, 4.0, 0.0), (1.0, 0.0, 0.0), (0.0, 0.0, 0.0)]
     assert fitting.get_polyline_line_deviation(ring, 0, 3) == (5.0, 1)  # distance from the start
-    with pytest.raises(internal_error, match="^index out of bounds: the len is 5 but the index is 5$"):
+    with pytest.raises(INTERNAL_ERROR, match="^index out of bounds: the len is 5 but the index is 5$"):
         fitting.get_polyline_line_deviation(pts, 5, 5)
 
 
@@ -399,8 +395,8 @@ def test_optimize_path_rewrites_only_line_runs():
     lambda d: path.optimize_path_from_array(d, TOL, False),
     lambda d: path.fit_arcs(d, TOL),
 ])
-def test_invalid_rows_stop_the_fit(call, internal_error):
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 7"$'):
+def test_invalid_rows_stop_the_fit(call):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 7"$'):
         call([row(MOVE, 0, 0), row(LINE, 1, 0), row(7.5, 2, 0)])
 
 

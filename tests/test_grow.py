@@ -7,7 +7,7 @@ import pytest
 
 from vardel import Geometry, path
 
-from path_rows import ARC, L, M, geometry, row, rows_of, square  # noqa: E402
+from helpers import ARC, INTERNAL_ERROR, L, M, geometry, row, rows_of, square  # noqa: E402
 
 
 def grow_both(g, amount):
@@ -161,11 +161,11 @@ def test_amount_that_cannot_be_offset():
             path.grow_geometry(g, amount)
 
 
-def test_invalid_rows(internal_error):
+def test_invalid_rows():
     g = geometry([M(0, 0), L(4, 0), row(6, 4, 4), L(0, 0)])
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 6"$'):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 6"$'):
         g.grow(1.0)
-    with pytest.raises(internal_error, match="^invalid command"):
+    with pytest.raises(INTERNAL_ERROR, match="^invalid command"):
         path.grow_geometry(g, 1.0)
 
 

@@ -7,7 +7,7 @@ import pytest
 
 from vardel import Geometry, path
 
-from path_rows import ARC, BEZIER, L, M, geometry, row, rows_of  # noqa: E402
+from helpers import ARC, BEZIER, INTERNAL_ERROR, L, M, geometry, row, rows_of  # noqa: E402
 
 
 @pytest.fixture
@@ -56,11 +56,11 @@ def test_split_contours_are_new_and_independent():
     assert len(g) == 4
 
 
-def test_split_of_invalid_first_row(internal_error):
+def test_split_of_invalid_first_row():
     g = geometry([row(9, 0, 0), M(1, 1)])
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 9"$'):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 9"$'):
         path.split_into_contours(g)
-    with pytest.raises(internal_error, match="^invalid command"):
+    with pytest.raises(INTERNAL_ERROR, match="^invalid command"):
         g.split_into_contours()
 
 
@@ -117,8 +117,8 @@ def test_reverse_without_a_leading_move_is_a_copy(rows):
     [M(0, 0), L(1, 0), row(9, 1, 1)],
     [M(0, 0), row(math.nan, 1, 1), L(1, 0)],
 ])
-def test_reverse_with_an_invalid_row(rows, internal_error):
-    with pytest.raises(internal_error, match="^invalid command: "):
+def test_reverse_with_an_invalid_row(rows):
+    with pytest.raises(INTERNAL_ERROR, match="^invalid command: "):
         path.reverse_contour(geometry(rows))
 
 
@@ -166,8 +166,8 @@ def test_close_all_contours_of_an_empty_path_is_a_copy():
     assert result is not g and result == g
 
 
-def test_close_all_contours_invalid_rows(internal_error):
-    with pytest.raises(internal_error, match="^invalid command"):
+def test_close_all_contours_invalid_rows():
+    with pytest.raises(INTERNAL_ERROR, match="^invalid command"):
         path.close_all_contours(geometry([M(0, 0), L(1, 0), row(5, 0, 0)]))
 
 

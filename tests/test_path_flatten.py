@@ -13,16 +13,11 @@ from vardel import path
 from vardel.algo import fitting
 
 import core_rows
+from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, row
 from test_algo_simplify import chord_distance_sq
 
 PI = math.pi
 K = 4.0 / 3.0 * math.tan(PI / 8.0)  # handle factor of a quarter turn
-
-MOVE, LINE, ARC, BEZIER = 1.0, 2.0, 3.0, 4.0
-
-
-def row(kind, x, y, z=0.0, c4=0.0, c5=0.0, c6=0.0, c7=0.0):
-    return [kind, x, y, z, c4, c5, c6, c7]
 
 
 # A closed path of all four row types: from (10, 0) a quarter arc about the
@@ -192,10 +187,10 @@ def test_too_many_pieces_raise_memory_error_with_a_message(fn, curve):
 
 
 @pytest.mark.parametrize("fn", ALL)
-def test_invalid_command_stops_the_walk(fn, internal_error):
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 9"$'):
+def test_invalid_command_stops_the_walk(fn):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 9"$'):
         fn([row(MOVE, 0, 0), row(9.0, 1, 1)], 0.1)
-    with pytest.raises(internal_error, match='unknown command type: 0'):
+    with pytest.raises(INTERNAL_ERROR, match='unknown command type: 0'):
         fn([[]], 0.1)
 
 

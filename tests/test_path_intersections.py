@@ -12,7 +12,7 @@ from vardel import Geometry, path
 from vardel.shape import arc as shape_arc
 from vardel.shape import bezier as shape_bezier
 
-from path_rows import ARC, BEZIER, L, M, geometry, row  # noqa: E402
+from helpers import ARC, BEZIER, L, M, geometry, row  # noqa: E402
 
 
 def square(x0, y0, size=1.0):

@@ -10,7 +10,7 @@ import pytest
 from vardel import Geometry, path
 from vardel.shape import polygon as shape_polygon
 
-from path_rows import ARC, L, M, geometry, row, rows_of, square  # noqa: E402
+from helpers import ARC, INTERNAL_ERROR, L, M, geometry, row, rows_of, square  # noqa: E402
 
 # The drawing: an outline, two holes (drawn clockwise), an island in the
 # first hole, a separate open path, and a square drawn twice.
@@ -345,7 +345,7 @@ def test_list_argument_errors(function, name):
 
 
 @pytest.mark.parametrize("function,name", LIST_FUNCTIONS)
-def test_borrowed_list_item(function, name, internal_error):
+def test_borrowed_list_item(function, name):
     g = geometry(square(0, 0, 4))
     other = geometry(square(10, 0, 4))
 
@@ -355,7 +355,7 @@ def test_borrowed_list_item(function, name, internal_error):
             return 0.0
 
     # move_to holds g's writer borrow while it converts x.
-    expected = RuntimeError if function is path.normalize_winding_orders else internal_error
+    expected = RuntimeError if function is path.normalize_winding_orders else INTERNAL_ERROR
     with pytest.raises(expected, match="^Already mutably borrowed"):
         g.move_to(Reads(), 0.0)
     other.move_to(0.0, 0.0)  # the item read before is free again
@@ -378,9 +378,9 @@ def test_geometry_argument_errors(function):
     lambda g: g.remove_inner_edges(),
     lambda g: g.split_inner_and_outer_contours(),
 ])
-def test_invalid_rows_raise_the_internal_error(call, internal_error):
+def test_invalid_rows_raise_the_internal_error(call):
     g = geometry([M(0, 0), L(4, 0), row(7, 4, 4), L(0, 0)])
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 7"$'):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 7"$'):
         call(g)
 
 

@@ -7,9 +7,8 @@ import pytest
 
 from vardel import path
 
-from path_rows import geometry
+from helpers import INTERNAL_ERROR, geometry
 
-from conftest import INTERNAL_ERROR
 from test_path_analysis import MIXED, A, B, L, M
 
 FULL_CIRCLE = [[M, 0, 0, 0], [A, 0, 0, 0, 1, 0, 0, 0]]  # about (1, 0), back to its start
