@@ -181,6 +181,38 @@ def test_close_gaps(rows, tolerance, expected):
     assert g.close_gaps(tolerance) is g and rows_of(g.data) == expected
 
 
+def circle_rows(radius, clockwise=False):
+    """A circle about the origin from (radius, 0): a Move and two half arcs."""
+    flag = 1.0 if clockwise else 0.0
+    return [M(radius, 0), row(ARC, -radius, 0, 0, -radius, 0, flag), row(ARC, radius, 0, 0, radius, 0, flag)]
+
+
+@pytest.mark.parametrize("rows,expected", [
+    # A washer: the inner circle's Move lies 0.3 from the outer circle's end,
+    # but the outer circle is closed, so the Move stays.
+    (circle_rows(10.0) + circle_rows(9.7, clockwise=True), None),
+    # Closed only after the snap: still closed, so the Move after it stays.
+    ([M(0, 0), L(1, 0), L(1, 1), L(0, 0.2), M(0.1, 0.1), L(3, 3)],
+     [M(0, 0), L(1, 0), L(1, 1), L(0, 0), M(0.1, 0.1), L(3, 3)]),
+    # An open stroke: the Move within the tolerance is joined to it.
+    ([M(0, 0), L(5, 0), M(5.3, 0), L(9, 0)], [M(0, 0), L(5, 0), L(5, 0), L(9, 0)]),
+    # A range of one row counts as open.
+    ([M(0, 0), M(0.2, 0), L(9, 0)], [M(0, 0), L(0, 0), L(9, 0)]),
+])
+def test_close_gaps_keeps_the_move_after_a_closed_range(rows, expected):
+    g = geometry(rows)
+    assert g.close_gaps() is g
+    assert rows_of(g.data) == (rows if expected is None else expected)
+
+
+def test_close_gaps_keeps_a_washer_whole():
+    g = geometry(circle_rows(10.0) + circle_rows(9.7, clockwise=True))
+    g.close_gaps()
+    assert g.area() == pytest.approx(18.5668, abs=1e-4)  # pi (10^2 - 9.7^2), flattened at 0.1
+    contours = g.split_into_contours()
+    assert len(contours) == 2 and all(c.is_closed() for c in contours)
+
+
 def test_close_gaps_rewrites_curves_from_their_decoded_form():
     arc = row(ARC, 1e-7, 0, 0, 5, 6, 0.5, 9)  # flag 0.5 reads as set; column 7 is dropped
     rows = [M(0, 0), L(1, 0), arc]

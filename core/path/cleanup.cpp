@@ -142,20 +142,27 @@ CommandRows close_gaps(const CommandRows& rows, double tolerance) {
     }
     const double tolerance_sq = tolerance * tolerance;
     CommandRows copy = rows;
+    // The Moves that follow a closed range: joining one would turn two closed
+    // contours into one open one and draw the next from the wrong point.
+    std::vector<bool> after_closed(rows.size(), false);
     for (size_t r = 0; r < starts.size(); ++r) {
         const size_t begin = starts[r];
         const size_t end = r + 1 < starts.size() ? starts[r + 1] : rows.size();
         if (end - begin < 2) continue;
         const Point3D p = command_end(commands[begin]);
         const Command& last = commands[end - 1];
-        if (tolerance_sq > squared_distance(p, command_end(last))) copy[end - 1] = with_end(last, p);
+        if (tolerance_sq > squared_distance(p, command_end(last))) {
+            copy[end - 1] = with_end(last, p);
+            if (end < rows.size()) after_closed[end] = true;
+        }
     }
     CommandRows out;
     out.reserve(copy.size());
     out.push_back(copy[0]);
     for (size_t k = 1; k < copy.size(); ++k) {
         const Point3D prev = row_end(copy[k - 1]);
-        if (std::holds_alternative<Move>(commands[k]) && tolerance_sq > squared_distance(row_end(copy[k]), prev)) {
+        if (std::holds_alternative<Move>(commands[k]) && !after_closed[k] &&
+            tolerance_sq > squared_distance(row_end(copy[k]), prev)) {
             out.push_back(line_row(prev));
         } else {
             out.push_back(copy[k]);

@@ -31,8 +31,8 @@ std::optional<SegmentKey> get_segment_key(const CommandRow& row);
 CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance);
 
 // Snaps the last point of each subpath onto its first and turns a Move that
-// barely moves into a zero-length Line; as many rows as the input. Fewer
-// than 2 rows are copied without decoding.
+// barely moves, after a subpath left open, into a zero-length Line; as many
+// rows as the input. Fewer than 2 rows are copied without decoding.
 CommandRows close_gaps(const CommandRows& rows, double tolerance);
 
 // A segment key as callers hand it back: its points, its offsets (the arc
