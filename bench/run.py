@@ -573,6 +573,23 @@ def workloads():
             "Geometry.has_self_intersections", lambda f, gz=gz: lambda: gz.has_self_intersections(False),
             [("shapely is_simple, built per call",
               (lambda pz=pz: shapely.LineString(pz).is_simple) if have_shapely else None)])
+
+    # --- cleanup ---
+    # Duplicate segments of a finely digitised vertical edge (every end x
+    # equal), and duplicate points of a list with half of them distinct.
+    for size, label in ((10_000, "1e4"), (100_000, "1e5")):
+        edge = cleanup_vertical_edge(size)
+        g_edge = geometry_of(edge)
+        add(f"remove_duplicate_segments, vertical edge of {label} lines", "path.remove_duplicate_segments",
+            lambda f, e=edge: lambda: f(e, 1e-6),
+            [("python dict keyed on the rows", lambda e=edge: cleanup_dict_of_rows(e))])
+        add(f"Geometry.cleanup, vertical edge of {label} lines", "Geometry.cleanup",
+            lambda f, g=g_edge: lambda: g.cleanup(1e-6),
+            [("python dict keyed on the rows", lambda e=edge: cleanup_dict_of_rows(e))])
+        points = cleanup_half_distinct_points(size)
+        add(f"path.remove_duplicates, {label} points, half distinct", "path.remove_duplicates",
+            lambda f, p=points: lambda: f(p),
+            [("list(dict.fromkeys(points))", lambda p=points: list(dict.fromkeys(p)))])
     return items
 
 
@@ -740,6 +757,41 @@ def intersect_zigzag(n):
     zig = np.column_stack([np.where(k % 2, 10.0, 0.0), 0.05 * k])
     pts = np.vstack([zig, [[zig[-1, 0], 50.0 * (n + 1)]]])
     return intersect_geometry(pts), pts
+
+
+def cleanup_vertical_edge(n):
+    """A Move and n Lines up the y axis in steps of 0.01: every end x is 0."""
+    rows = np.zeros((n + 1, 8))
+    rows[:, 0] = 2.0
+    rows[0, 0] = 1.0
+    rows[:, 2] = 0.01 * np.arange(n + 1)
+    return rows
+
+
+def cleanup_dict_of_rows(rows):
+    """The rows without exact repeats of a (start, row) pair within a
+    subpath, through a dict: what a plain Python pass would do."""
+    kept, seen, start = [], {}, (0.0, 0.0, 0.0)
+    for r in rows.tolist():
+        end = (r[1], r[2], r[3])
+        if r[0] == 1.0:
+            seen = {}
+            kept.append(r)
+        else:
+            key = (start, tuple(r))
+            if key not in seen:
+                seen[key] = None
+                kept.append(r)
+        start = end
+    return kept
+
+
+def cleanup_half_distinct_points(n):
+    """n point tuples in a seeded order, each of n / 2 distinct points twice."""
+    rng = np.random.default_rng(24)
+    distinct = rng.uniform(-100.0, 100.0, (n // 2, 2))
+    both = np.vstack([distinct, distinct])[rng.permutation(2 * (n // 2))]
+    return as_tuples(both)
 
 
 def line_arc_outline(n_points, radius=5.0, side=20.0):

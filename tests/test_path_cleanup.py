@@ -10,7 +10,7 @@ import pytest
 
 from vardel import Geometry, path
 
-from path_rows import ARC, BEZIER, LINE, MOVE, L, M, geometry, row, rows_of  # noqa: E402
+from helpers import ARC, BEZIER, INTERNAL_ERROR, L, LINE, M, MOVE, geometry, row, rows_of  # noqa: E402
 
 
 # The arc from (1, 0) about the origin to (-1, 0), counter-clockwise.
@@ -106,12 +106,12 @@ def test_remove_duplicate_segments_none_empty_and_forms():
     assert path.remove_duplicate_segments.__text_signature__ == "(data, tolerance=1e-6)"
 
 
-def test_remove_duplicate_segments_errors(internal_error):
+def test_remove_duplicate_segments_errors():
     with pytest.raises(TypeError, match="^argument 'tolerance': "):
         path.remove_duplicate_segments([], None)
     with pytest.raises(TypeError, match="^argument 'data': "):
         path.remove_duplicate_segments("ab")
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 9"$'):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 9"$'):
         path.remove_duplicate_segments([M(0, 0), row(9, 1, 0)])
 
 
@@ -126,18 +126,18 @@ def test_cleanup_keeps_last_move_to_and_flag():
     assert empty.cleanup(1e-6) is empty and len(empty) == 0
 
 
-def test_cleanup_argument_and_row_errors(internal_error):
+def test_cleanup_argument_and_row_errors():
     g = geometry([M(0, 0), row(7, 1, 0)])
     with pytest.raises(TypeError, match="^argument 'tolerance': "):
         g.cleanup(None)
     with pytest.raises(TypeError, match="missing 1 required positional argument: 'tolerance'"):
         g.cleanup()
-    with pytest.raises(internal_error, match="^invalid command"):
+    with pytest.raises(INTERNAL_ERROR, match="^invalid command"):
         g.cleanup(1e-6)
     assert len(g) == 2  # unchanged
 
 
-def test_self_returning_editors_report_a_conflict_as_internal_error(internal_error):
+def test_self_returning_editors_report_a_conflict_as_internal_error():
     g = geometry([M(0, 0), L(1, 0)])
 
     class Reenters:
@@ -150,7 +150,7 @@ def test_self_returning_editors_report_a_conflict_as_internal_error(internal_err
 
     for call in (lambda: g.cleanup(1e-6), lambda: g.close_gaps(0.5)):
         # move_to holds g's writer borrow while it converts x.
-        with pytest.raises(internal_error, match="^Already borrowed"):
+        with pytest.raises(INTERNAL_ERROR, match="^Already borrowed"):
             g.move_to(Reenters(call), 0.0)
     assert len(g) == 2
 
@@ -179,6 +179,38 @@ def test_close_gaps(rows, tolerance, expected):
     assert out.last_move_to == (3.0, 3.0, 3.0)
     assert rows_of(g.data) == rows  # the caller's object is not changed
     assert g.close_gaps(tolerance) is g and rows_of(g.data) == expected
+
+
+def circle_rows(radius, clockwise=False):
+    """A circle about the origin from (radius, 0): a Move and two half arcs."""
+    flag = 1.0 if clockwise else 0.0
+    return [M(radius, 0), row(ARC, -radius, 0, 0, -radius, 0, flag), row(ARC, radius, 0, 0, radius, 0, flag)]
+
+
+@pytest.mark.parametrize("rows,expected", [
+    # A washer: the inner circle's Move lies 0.3 from the outer circle's end,
+    # but the outer circle is closed, so the Move stays.
+    (circle_rows(10.0) + circle_rows(9.7, clockwise=True), None),
+    # Closed only after the snap: still closed, so the Move after it stays.
+    ([M(0, 0), L(1, 0), L(1, 1), L(0, 0.2), M(0.1, 0.1), L(3, 3)],
+     [M(0, 0), L(1, 0), L(1, 1), L(0, 0), M(0.1, 0.1), L(3, 3)]),
+    # An open stroke: the Move within the tolerance is joined to it.
+    ([M(0, 0), L(5, 0), M(5.3, 0), L(9, 0)], [M(0, 0), L(5, 0), L(5, 0), L(9, 0)]),
+    # A range of one row counts as open.
+    ([M(0, 0), M(0.2, 0), L(9, 0)], [M(0, 0), L(0, 0), L(9, 0)]),
+])
+def test_close_gaps_keeps_the_move_after_a_closed_range(rows, expected):
+    g = geometry(rows)
+    assert g.close_gaps() is g
+    assert rows_of(g.data) == (rows if expected is None else expected)
+
+
+def test_close_gaps_keeps_a_washer_whole():
+    g = geometry(circle_rows(10.0) + circle_rows(9.7, clockwise=True))
+    g.close_gaps()
+    assert g.area() == pytest.approx(18.5668, abs=1e-4)  # pi (10^2 - 9.7^2), flattened at 0.1
+    contours = g.split_into_contours()
+    assert len(contours) == 2 and all(c.is_closed() for c in contours)
 
 
 def test_close_gaps_rewrites_curves_from_their_decoded_form():
@@ -214,12 +246,12 @@ def test_close_geometry_gaps_empty_keeps_record_fields():
     assert out.last_move_to == (1.0, 2.0, 3.0) and out.uniform_scalable is False
 
 
-def test_close_geometry_gaps_errors(internal_error):
+def test_close_geometry_gaps_errors():
     with pytest.raises(TypeError, match="^argument 'tolerance': "):
         path.close_geometry_gaps(Geometry(), None)
     with pytest.raises(TypeError, match="^argument 'geometry': 'list' object is not an instance of 'Geometry'$"):
         path.close_geometry_gaps([], 0.1)
-    with pytest.raises(internal_error, match='^invalid command: "unknown command type: 0"$'):
+    with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 0"$'):
         path.close_geometry_gaps(geometry([M(0, 0), row(0, 1, 1)]), 0.1)
 
 

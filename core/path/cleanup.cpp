@@ -1,11 +1,16 @@
 #include "core/path/cleanup.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <variant>
 
 #include "core/command.h"
+#include "core/interrupt.h"
+#include "core/path/hash_chains.h"
 #include "core/path/points.h"
+#include "core/path/siphash.h"
 
 namespace vardel {
 
@@ -13,12 +18,12 @@ namespace {
 
 SegmentKey key_of(const Command& c) {
     if (const auto* arc = std::get_if<Arc>(&c)) {
-        return {arc->end, 3, {arc->center_offset.x, arc->center_offset.y, arc->clockwise ? 1.0 : 0.0, 0.0}};
+        return {arc->end, CommandType::Arc, {arc->center_offset.x, arc->center_offset.y, arc->clockwise ? 1.0 : 0.0, 0.0}};
     }
     if (const auto* bez = std::get_if<Bezier>(&c)) {
-        return {bez->end, 4, {bez->control1.x, bez->control1.y, bez->control2.x, bez->control2.y}};
+        return {bez->end, CommandType::Bezier, {bez->control1.x, bez->control1.y, bez->control2.x, bez->control2.y}};
     }
-    return {command_end(c), 2, {0.0, 0.0, 0.0, 0.0}};
+    return {command_end(c), CommandType::Line, {0.0, 0.0, 0.0, 0.0}};
 }
 
 // Each coordinate within the tolerance; a NaN difference is not within it.
@@ -31,8 +36,10 @@ bool within(Point3D a, Point3D b, double tolerance) {
 // tolerance, the last strictly within it (Lines have none to compare).
 bool same_params(const SegmentKey& a, const SegmentKey& b, double tolerance) {
     const auto d = [&](int k) { return std::fabs(a.params[k] - b.params[k]); };
-    if (a.kind == 3) return d(0) <= tolerance && d(1) <= tolerance && d(2) < tolerance;
-    if (a.kind == 4) return d(0) <= tolerance && d(1) <= tolerance && d(2) <= tolerance && d(3) < tolerance;
+    if (a.kind == CommandType::Arc) return d(0) <= tolerance && d(1) <= tolerance && d(2) < tolerance;
+    if (a.kind == CommandType::Bezier) {
+        return d(0) <= tolerance && d(1) <= tolerance && d(2) <= tolerance && d(3) < tolerance;
+    }
     return true;
 }
 
@@ -46,6 +53,202 @@ bool retraces(const DrawnRow& earlier, const DrawnRow& row, double tolerance) {
     return earlier.key.kind == row.key.kind && within(earlier.key.end, row.key.end, tolerance) &&
            within(earlier.start, row.start, tolerance) && same_params(earlier.key, row.key, tolerance);
 }
+
+
+// The kept drawing rows of the current subpath, found by the cells of a grid
+// over their six end and start coordinates, so that a row is compared only
+// with rows that lie near it in all six (a straight edge of many rows that
+// share one coordinate, or many rows that end at one point, stay cheap).
+//
+// Cells are 2^e > 64 * tolerance wide and a cell index is a monotone
+// function of its value, so every value b that matches a (|a - b| <=
+// tolerance as computed, which puts b less than 2 * tolerance from a) has
+// its cell between those of two values that bound the matches: a -/+ r, r
+// wider than 2 * tolerance by more than the rounding of a -/+ r, or, where
+// that margin outgrows the cells (a vast beside the tolerance), the last
+// doubles either side of a that match. Those lie within one cell's width,
+// so each axis has one or two cells to look in. Only a vast tolerance
+// spreads them wider; the row is then compared with every kept row of its
+// subpath. At tolerance 0 only Lines with equal points can match, and the
+// cells are the values themselves.
+//
+// At a finite tolerance a row holding a non-finite value matches nothing
+// (its differences are NaN or infinite) and is not kept here; at an infinite
+// one every row is compared with every kept row, as the rule says. Below 0,
+// or with a NaN tolerance, nothing matches. The result never depends on the
+// order in which candidates are tried, only on whether one matches.
+class DrawnRowIndex {
+public:
+    // Entries are rows of `rows`, which must outlive the index.
+    DrawnRowIndex(const CommandRows& rows, double tolerance) : all_(rows), tolerance_(tolerance) {
+        if (!(tolerance >= 0.0)) {
+            mode_ = Mode::none;
+        } else if (std::isinf(tolerance)) {
+            mode_ = Mode::scan;
+        } else if (tolerance == 0.0) {
+            mode_ = Mode::exact;
+        } else {
+            mode_ = Mode::grid;
+            int e = 0;
+            std::frexp(tolerance, &e);  // tolerance < 2^e, so 64 * tolerance < 2^(e + 6)
+            inverse_width_ = std::ldexp(1.0, -std::clamp(e + 6, -1000, 1000));
+        }
+        if (mode_ == Mode::grid || mode_ == Mode::exact) cells_ = HashChains(rows.size());
+    }
+
+    void new_subpath() {
+        ++subpath_;
+        first_ = rows_.size();
+    }
+
+    bool retraced(const DrawnRow& row) {
+        if (mode_ == Mode::none) return false;
+        if (mode_ == Mode::scan) return scan(row);
+        if (!finite(row)) return false;
+        std::array<std::array<uint64_t, 2>, 6> cells{};
+        std::array<int, 6> counts{};
+        const auto coords = coordinates(row);
+        for (int axis = 0; axis < 6; ++axis) {
+            if (!cell_range(coords[axis], cells[axis], counts[axis])) return scan(row);
+        }
+        Cell pick{};
+        std::array<int, 6> at{};
+        // Every combination of the axes' one or two cells, as an odometer.
+        while (true) {
+            for (int axis = 0; axis < 6; ++axis) pick[axis] = cells[axis][at[axis]];
+            for (size_t i = cells_.first(cell_hash(pick)); i != HashChains::kNone; i = cells_.next(i)) {
+                count_steps();
+                if (retraces(entry(i), row, tolerance_)) return true;
+            }
+            int axis = 0;
+            while (axis < 6 && ++at[axis] == counts[axis]) at[axis++] = 0;
+            if (axis == 6) return false;
+        }
+    }
+
+    // Keeps row k of the rows, drawn as `row`.
+    void add(size_t k, const DrawnRow& row) {
+        if (mode_ == Mode::none) return;
+        if (mode_ != Mode::scan) {
+            if (!finite(row)) return;
+            const auto coords = coordinates(row);
+            Cell own{};
+            for (int axis = 0; axis < 6; ++axis) own[axis] = cell_of(coords[axis]);
+            cells_.add(cell_hash(own));
+        }
+        rows_.push_back(k);
+    }
+
+private:
+    enum class Mode { none, scan, exact, grid };
+    using Cell = std::array<uint64_t, 6>;
+
+    static std::array<double, 6> coordinates(const DrawnRow& r) {
+        return {r.key.end.x, r.key.end.y, r.key.end.z, r.start.x, r.start.y, r.start.z};
+    }
+
+    static bool finite(const DrawnRow& r) {
+        for (double v : coordinates(r)) {
+            if (!std::isfinite(v)) return false;
+        }
+        for (double v : r.key.params) {
+            if (!std::isfinite(v)) return false;
+        }
+        return true;
+    }
+
+    // floor(v / width + 1/2): cells centred on the multiples of the width,
+    // where round values sit. Monotone in v, as the cell range needs.
+    double grid_cell(double v) const { return std::floor(v * inverse_width_ + 0.5); }
+
+    uint64_t cell_of(double v) const { return equality_bits(mode_ == Mode::exact ? v : grid_cell(v)); }
+
+    // The one or two cells in which a value within the tolerance of a lies;
+    // false when there would be more.
+    bool cell_range(double a, std::array<uint64_t, 2>& cells, int& count) const {
+        if (mode_ == Mode::exact) {
+            cells[0] = equality_bits(a);
+            count = 1;
+            return true;
+        }
+        const auto adjacent = [](double lo, double hi) { return lo == hi || hi - lo == 1.0; };
+        const double r = 4.0 * tolerance_ + std::fabs(a) * 0x1p-50 + DBL_MIN;
+        double lo = grid_cell(a - r), hi = grid_cell(a + r);
+        if (!adjacent(lo, hi)) {
+            // The margin for rounding outgrows the cells where a is vast
+            // beside the tolerance: bound the values that match exactly.
+            lo = grid_cell(nearest_within(a, -HUGE_VAL));
+            hi = grid_cell(nearest_within(a, HUGE_VAL));
+            if (!adjacent(lo, hi)) return false;
+        }
+        cells = {equality_bits(lo), equality_bits(hi)};
+        count = lo == hi ? 1 : 2;
+        return true;
+    }
+
+    // The double farthest from a toward `way` (below or above it) that still
+    // lies within the tolerance of it as |a - b| <= tolerance computes it
+    // (the rounding of a vast |a - b| can carry it far past a -/+ tolerance).
+    // Moving away from a, |a - b| only grows, so the test holds up to that
+    // double and fails after it: bisect on the doubles in their order.
+    double nearest_within(double a, double way) const {
+        const auto within = [&](uint64_t b) { return std::fabs(a - from_ordered(b)) <= tolerance_; };
+        uint64_t in = ordered(a), out = ordered(way);  // `way` is infinite: never within
+        while (in != out) {
+            const uint64_t step = (in < out ? out - in : in - out) / 2;
+            if (step == 0) break;
+            const uint64_t mid = in < out ? in + step : in - step;
+            (within(mid) ? in : out) = mid;
+        }
+        return from_ordered(in);
+    }
+
+    // Doubles (not NaN) as unsigned integers in the same order, -0.0 just
+    // below 0.0, and back.
+    static uint64_t ordered(double v) {
+        uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u >> 63 ? ~u : u | (uint64_t{1} << 63);
+    }
+    static double from_ordered(uint64_t k) {
+        const uint64_t u = k >> 63 ? k & ~(uint64_t{1} << 63) : ~k;
+        double v;
+        std::memcpy(&v, &u, sizeof v);
+        return v;
+    }
+
+    uint64_t cell_hash(const Cell& cell) const {
+        SipHash13 h(0, 0);
+        h.write_u64_le(subpath_);
+        for (uint64_t c : cell) h.write_u64_le(c);
+        return h.finish();
+    }
+
+    // Every kept row of the subpath in turn.
+    bool scan(const DrawnRow& row) const {
+        for (size_t i = first_; i < rows_.size(); ++i) {
+            count_steps();
+            if (retraces(entry(i), row, tolerance_)) return true;
+        }
+        return false;
+    }
+
+    // An entry drawn again from its row (kept, so decoded before) and the
+    // end of the row before it: far less to hold than the drawn rows.
+    DrawnRow entry(size_t i) const {
+        const size_t k = rows_[i];
+        return {k ? row_end(all_[k - 1]) : Point3D{}, key_of(command_from_row_or_throw(all_[k]))};
+    }
+
+    const CommandRows& all_;
+    double tolerance_;
+    Mode mode_ = Mode::none;
+    double inverse_width_ = 1.0;
+    uint64_t subpath_ = 0;
+    size_t first_ = 0;          // the current subpath's first entry
+    std::vector<size_t> rows_;  // entry -> row: the kept rows of every subpath so far
+    HashChains cells_;          // the entries by the hash of their cell
+};
 
 
 double squared_distance(Point3D a, Point3D b) {
@@ -77,53 +280,35 @@ std::optional<SegmentKey> get_segment_key(const CommandRow& row) {
 CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance) {
     CommandRows out;
     out.reserve(rows.size());
-    // The kept drawing rows of the current subpath by end x: a row is only
-    // compared with those whose end x could lie within the tolerance of its
-    // own. A row whose end x is NaN (or, at a finite tolerance, infinite)
-    // matches nothing and is not entered; no row matches below tolerance 0.
-    std::multimap<double, DrawnRow> drawn;
-    const bool can_match = tolerance >= 0.0;
-    const bool unbounded = std::isinf(tolerance);
+    DrawnRowIndex drawn(rows, tolerance);
     Point3D current{};
     // While dropped rows wait for the next drawing row: where it must start.
     bool resume = false;
     Point3D resume_at{};
-    for (const CommandRow& row : rows) {
+    for_each_step(0, rows.size(), [&](uint64_t k) {
+        const CommandRow& row = rows[k];
         const Command c = command_from_row_or_throw(row);
         const Point3D start = current;
         current = command_end(c);
         if (std::holds_alternative<Move>(c)) {
-            drawn.clear();
+            drawn.new_subpath();
             resume = false;
             out.push_back(row);
-            continue;
+            return;
         }
         const DrawnRow here{start, key_of(c)};
-        const double x = here.key.end.x;
-        const bool comparable = can_match && !std::isnan(x) && (unbounded || std::isfinite(x));
-        bool repeat = false;
-        if (comparable) {
-            auto lo = drawn.begin(), hi = drawn.end();
-            // Wide enough for the rounding of |x' - x| and of the bounds.
-            const double reach = 2.0 * tolerance + std::fabs(x) * 0x1p-50;
-            if (std::isfinite(reach)) {
-                lo = drawn.lower_bound(x - reach);
-                hi = drawn.upper_bound(x + reach);
-            }
-            for (auto it = lo; it != hi && !repeat; ++it) repeat = retraces(it->second, here, tolerance);
-        }
-        if (repeat) {
+        if (drawn.retraced(here)) {
             resume = true;
             resume_at = current;
-            continue;
+            return;
         }
         if (resume) {
             out.push_back(move_row(resume_at));
             resume = false;
         }
-        if (comparable) drawn.emplace(x, here);
+        drawn.add(k, here);
         out.push_back(row);
-    }
+    });
     return out;
 }
 
@@ -142,20 +327,27 @@ CommandRows close_gaps(const CommandRows& rows, double tolerance) {
     }
     const double tolerance_sq = tolerance * tolerance;
     CommandRows copy = rows;
+    // The Moves that follow a closed range: joining one would turn two closed
+    // contours into one open one and draw the next from the wrong point.
+    std::vector<bool> after_closed(rows.size(), false);
     for (size_t r = 0; r < starts.size(); ++r) {
         const size_t begin = starts[r];
         const size_t end = r + 1 < starts.size() ? starts[r + 1] : rows.size();
         if (end - begin < 2) continue;
         const Point3D p = command_end(commands[begin]);
         const Command& last = commands[end - 1];
-        if (tolerance_sq > squared_distance(p, command_end(last))) copy[end - 1] = with_end(last, p);
+        if (tolerance_sq > squared_distance(p, command_end(last))) {
+            copy[end - 1] = with_end(last, p);
+            if (end < rows.size()) after_closed[end] = true;
+        }
     }
     CommandRows out;
     out.reserve(copy.size());
     out.push_back(copy[0]);
     for (size_t k = 1; k < copy.size(); ++k) {
         const Point3D prev = row_end(copy[k - 1]);
-        if (std::holds_alternative<Move>(commands[k]) && tolerance_sq > squared_distance(row_end(copy[k]), prev)) {
+        if (std::holds_alternative<Move>(commands[k]) && !after_closed[k] &&
+            tolerance_sq > squared_distance(row_end(copy[k]), prev)) {
             out.push_back(line_row(prev));
         } else {
             out.push_back(copy[k]);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/command.h"
 #include "core/types.h"
 
 namespace vardel {
@@ -15,7 +16,7 @@ namespace vardel {
 // The identity of one drawing row, without its start point.
 struct SegmentKey {
     Point3D end;
-    int32_t kind = 0;                 // 2 Line, 3 Arc, 4 Bezier
+    CommandType kind = CommandType::Line;  // Line, Arc or Bezier
     std::array<double, 4> params{};   // Line 0s; Arc (i, j, flag 1.0/0.0, 0); Bezier (c1x, c1y, c2x, c2y)
 };
 
@@ -31,8 +32,8 @@ std::optional<SegmentKey> get_segment_key(const CommandRow& row);
 CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance);
 
 // Snaps the last point of each subpath onto its first and turns a Move that
-// barely moves into a zero-length Line; as many rows as the input. Fewer
-// than 2 rows are copied without decoding.
+// barely moves, after a subpath left open, into a zero-length Line; as many
+// rows as the input. Fewer than 2 rows are copied without decoding.
 CommandRows close_gaps(const CommandRows& rows, double tolerance);
 
 // A segment key as callers hand it back: its points, its offsets (the arc

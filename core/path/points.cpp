@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "core/interrupt.h"
+#include "core/path/hash_chains.h"
+#include "core/path/siphash.h"
+
 namespace vardel {
 
 bool are_points_equal(Point3D p1, Point3D p2, double tolerance) {
@@ -17,16 +21,25 @@ bool is_clockwise(const Polygon& points) {
 
 Polygon remove_duplicates(const Polygon& points) {
     Polygon kept;
-    for (const Point& p : points) {
-        bool repeat = false;
-        for (const Point& q : kept) {
-            if (p.x == q.x && p.y == q.y) {
-                repeat = true;
-                break;
-            }
+    Polygon distinct;                // the kept points that hold no NaN
+    HashChains seen(points.size());  // the entries of distinct by the hash of their bits
+    for_each_step(0, points.size(), [&](uint64_t k) {
+        const Point p = points[k];
+        if (std::isnan(p.x) || std::isnan(p.y)) {
+            kept.push_back(p);  // equal to nothing
+            return;
         }
-        if (!repeat) kept.push_back(p);
-    }
+        SipHash13 h(0, 0);
+        h.write_u64_le(equality_bits(p.x));
+        h.write_u64_le(equality_bits(p.y));
+        const uint64_t hash = h.finish();
+        for (size_t i = seen.first(hash); i != HashChains::kNone; i = seen.next(i)) {
+            if (distinct[i].x == p.x && distinct[i].y == p.y) return;
+        }
+        seen.add(hash);
+        distinct.push_back(p);
+        kept.push_back(p);
+    });
     return kept;
 }
 

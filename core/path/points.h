@@ -1,9 +1,20 @@
 // Small tests on point lists that the path functions expose.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/types.h"
 
 namespace vardel {
+
+// The bits of a double, with -0.0 read as 0.0: two values that compare
+// equal as floats have the same bits (NaN aside, which equals nothing).
+inline uint64_t equality_bits(double v) noexcept {
+    uint64_t bits = 0;
+    if (v != 0.0) std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
 // Whether no coordinate differs by more than the tolerance (a NaN
 // difference does not count as more).
@@ -14,8 +25,9 @@ bool are_points_equal(Point3D p1, Point3D p2, double tolerance);
 // NaN give false.
 bool is_clockwise(const Polygon& points);
 
-// The points in input order without exact repeats (NaN never repeats; -0.0
-// repeats 0.0); each point is compared with every point kept so far.
+// The points in input order without exact repeats: the first of each set
+// of points equal as floats (-0.0 equals 0.0; a point holding NaN equals
+// nothing and is always kept).
 Polygon remove_duplicates(const Polygon& points);
 
 }  // namespace vardel

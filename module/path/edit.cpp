@@ -50,11 +50,11 @@ struct KeyReader {
 bool kind_is(PyObject* kind, const char* name) { return PyUnicode_CompareWithASCIIString(kind, name) == 0; }
 
 Ref py_segment_key(const SegmentKey& key) {
-    if (key.kind == 3) {
+    if (key.kind == CommandType::Arc) {
         return py_tuple(py_str("ARC"), py_point3(key.end), py_point({key.params[0], key.params[1]}),
                         py_bool(key.params[2] > 0.5));
     }
-    if (key.kind == 4) {
+    if (key.kind == CommandType::Bezier) {
         return py_tuple(py_str("BEZIER"), py_point3(key.end), py_point({key.params[0], key.params[1]}),
                         py_point({key.params[2], key.params[3]}));
     }
