@@ -88,6 +88,16 @@ def circle(cx, cy, r):
     return [M(cx + r, cy), row(ARC, cx - r, cy, 0, -r, 0, 0), row(ARC, cx + r, cy, 0, r, 0, 0)]
 
 
+def ring(r, n, start, clockwise=False, lobes=0):
+    """A closed polygon of n Lines around the origin from angle `start`,
+    with deep notches between `lobes` lobes."""
+    turn = -1.0 if clockwise else 1.0
+    angles = [start + turn * 2 * math.pi * k / n for k in range(n)]
+    pts = [(r * (1 + 0.35 * math.sin(lobes * t)) * math.cos(t), r * (1 + 0.35 * math.sin(lobes * t)) * math.sin(t))
+           for t in angles]
+    return [M(*pts[0])] + [L(*p) for p in pts[1:]] + [L(*pts[0])]
+
+
 def contour_rows(rng):
     kind = rng.randrange(8)
     x, y = rng.randrange(0, 10), rng.randrange(0, 10)
@@ -143,7 +153,18 @@ def test_grow_matches_the_literal_parent_search(seed, amount):
     sum((square(2 * (k % 20), 2 * (k // 20), 1) for k in range(200)), []),  # a separate sheet
     circle(0, 0, 10) + circle(0, 0, 6) + circle(0, 0, 3) + circle(5, 0, 1),
     square(0, 0, 10) + [M(2, 2), L(math.inf, 2), L(3, 3), L(2, 2)] + square(20, 0, 2),  # beyond range
-], ids=["deep", "equal-areas", "touching", "sheet", "circles", "infinite"])
+    # rings of hundreds of vertices, each inside the next, first vertices
+    # all around, and a square from one of their vertices
+    sum((ring(k, 90 * k, 0.7 * k, clockwise=k % 3 == 0) for k in range(1, 10)), []) +
+    square(4 * math.cos(2.8), 4 * math.sin(2.8), 0.5),
+    # a sheet of squares in a frame, with a ring of many vertices and deep
+    # notches over it: squares in the ring, across its edge and in its
+    # notches (inside its bounds, outside the ring)
+    square(-20, -20, 40) + ring(12, 1500, 0.2, lobes=7) +
+    sum((square(2.5 * (k % 13) - 15.3, 2.5 * (k // 13) - 15.3, 0.6) for k in range(169)), []),
+    circle(0, 0, 24) + circle(0, 0, 18) + circle(0, 0, 12) + circle(0, 0, 6) + circle(3, 0, 1) + circle(-3, 1, 1),
+], ids=["deep", "equal-areas", "touching", "sheet", "circles", "infinite", "many-vertices", "notched-ring-over-a-sheet",
+          "large-circles"])
 def test_hard_drawings_grow_as_the_literal_parent_search(rows):
     g = Geometry()
     g.data = np.array(rows, dtype=np.float64)

@@ -230,6 +230,61 @@ def drawing(seed):
     return contours
 
 
+def wavy_points(cx, cy, r, n, rng):
+    """n vertices around (cx, cy) at radius r, rippled, from a random angle,
+    in either direction."""
+    waves, amp, start = rng.randrange(0, 9), rng.choice((0.0, 0.02, 0.1)), rng.random() * 2 * math.pi
+    turn = -1.0 if rng.random() < 0.5 else 1.0
+    return [(cx + r * (1 + amp * math.sin(waves * t)) * math.cos(t), cy + r * (1 + amp * math.sin(waves * t)) * math.sin(t))
+            for t in (start + turn * 2 * math.pi * k / n for k in range(n))]
+
+
+def staircase_points(x0, y0, steps, size):
+    """Only horizontal and vertical edges: steps up to the right, then back."""
+    pts = [(x0, y0)]
+    for k in range(steps):
+        pts += [(x0 + size * (k + 1), y0 + size * k), (x0 + size * (k + 1), y0 + size * (k + 1))]
+    return pts + [(x0, y0 + size * steps)]
+
+
+def many_vertex_drawing(seed):
+    """Families of rings of hundreds of vertices nested inside each other,
+    with rings whose first vertex lies on another's vertex or edge, repeated
+    and restarted copies, NaN and infinite vertices, staircases and large
+    circles of arcs."""
+    rng = random.Random(seed)
+    contours, outlines = [], []
+    for _ in range(rng.randrange(1, 4)):
+        cx, cy = rng.choice((0.0, 3.5, -0.0)), rng.choice((0.0, 1.25))
+        step = rng.choice((0.5, 1.0, 3.0))
+        for k in range(rng.randrange(3, 12)):
+            kind = rng.randrange(10)
+            if kind <= 4:
+                pts = wavy_points(cx, cy, step * (k + 1), rng.choice((40, 150, 600)), rng)
+            elif kind == 5:
+                contours.append(circle(cx, cy, 4.0 * step * (k + 1), clockwise=rng.random() < 0.5))
+                continue
+            elif kind == 6:
+                pts = staircase_points(cx - step * (k + 1), cy - step * (k + 1), 2 * (k + 1), step)
+            elif kind == 7 and outlines:  # a copy, the same or from another vertex
+                pts = rng.choice(outlines)
+                shift = rng.randrange(len(pts))
+                pts = pts[shift:] + pts[:shift]
+            elif kind == 8 and outlines:  # a triangle from another's vertex or edge midpoint
+                pts = rng.choice(outlines)
+                a, b = pts[rng.randrange(len(pts) - 1)], pts[-1]
+                p = a if rng.random() < 0.5 else (0.5 * a[0] + 0.5 * b[0], 0.5 * a[1] + 0.5 * b[1])
+                pts = [p, (p[0] + step, p[1] + 0.5 * step), (p[0] + 0.5 * step, p[1] + step)]
+            else:
+                pts = wavy_points(cx, cy, step * (k + 0.5), 300, rng)
+                j = rng.randrange(1, len(pts))
+                pts[j] = (pts[j][0], rng.choice((NAN, INF, -0.0)))
+            outlines.append(pts)
+            contours.append(polygon_rows(pts))
+    rng.shuffle(contours)
+    return contours
+
+
 def geometries(contours):
     out = []
     for rows in contours:
@@ -267,13 +322,16 @@ def bits(arrays):
 
 
 SEEDS = range(60)
+# Drawings of a few dozen small contours, then of rings of many vertices.
+CASES = [(drawing, seed) for seed in SEEDS] + [(many_vertex_drawing, seed) for seed in range(24)]
+CASE_IDS = [f"{make.__name__}-{seed}" for make, seed in CASES]
 
 
 # ---- the tests ------------------------------------------------------------------
 
-@pytest.mark.parametrize("seed", SEEDS)
-def test_winding_and_inner_outer_match_every_pair(seed):
-    contours = geometries(drawing(seed))
+@pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
+def test_winding_and_inner_outer_match_every_pair(make, seed):
+    contours = geometries(make(seed))
     assert [record(g) for g in path.normalize_winding_orders(contours)] == \
         [record(g) for g in literal_normalize(contours)]
     inner, outer = path.split_inner_and_outer_contours(contours)
@@ -282,9 +340,9 @@ def test_winding_and_inner_outer_match_every_pair(seed):
     assert [which(g, contours) for g in outer] == want_outer
 
 
-@pytest.mark.parametrize("seed", SEEDS)
-def test_external_contours_match_every_pair_and_return_the_first_equal_object(seed):
-    contours = geometries(drawing(seed))
+@pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
+def test_external_contours_match_every_pair_and_return_the_first_equal_object(make, seed):
+    contours = geometries(make(seed))
     got = path.filter_to_external_contours(contours)
     want = literal_external_objects(contours)
     assert [record(g) for g in got] == [record(g) for g in want]
@@ -293,9 +351,9 @@ def test_external_contours_match_every_pair_and_return_the_first_equal_object(se
 
 
 @pytest.mark.parametrize("lead_line", [False, True])
-@pytest.mark.parametrize("seed", SEEDS)
-def test_inner_edges_and_components_match_every_pair(seed, lead_line):
-    g = whole(drawing(seed), lead_line)
+@pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
+def test_inner_edges_and_components_match_every_pair(make, seed, lead_line):
+    g = whole(make(seed), lead_line)
     assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
     assert [bits([data(c)]) for c in path.split_into_components(g)] == \
         [bits([joined(members)]) for members in literal_components(g)]
@@ -307,10 +365,11 @@ def nested_rings(count, step=1.0):
 
 @pytest.mark.parametrize("contours", [
     nested_rings(30),
+    nested_rings(10, step=25.0),                                 # thousands of vertices a ring
     [square(0, 0, 4)] * 12 + [square(1, 1, 2)] * 5,           # identical contours, equal bounds
     [square(k, 0, 1) for k in range(25)],                        # a row of squares touching at edges
     [square(0, 0, 10)] + [square(k % 5 * 2, k // 5 * 2, 2) for k in range(25)],  # a tiled sheet inside
-], ids=["nested", "identical", "touching", "tiled"])
+], ids=["nested", "nested-large", "identical", "touching", "tiled"])
 def test_hard_drawings_match_every_pair(contours):
     objects = geometries(contours)
     assert [record(g) for g in path.normalize_winding_orders(objects)] == \

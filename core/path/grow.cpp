@@ -74,6 +74,10 @@ std::vector<std::optional<size_t>> find_parents(const std::vector<GrowContour>& 
     bounds.reserve(all.size());
     for (const GrowContour& c : all) bounds.push_back(c.bounds);
     const BoundsIndex index(bounds);
+    // A contour around many others is tried as the parent of each: prepared once.
+    std::vector<PreparedPolygon> outlines;
+    outlines.reserve(all.size());
+    for (const GrowContour& c : all) outlines.emplace_back(c.vertices);
     std::vector<std::optional<size_t>> parent(all.size());
     std::vector<size_t> candidates;
     for (size_t k = 0; k < all.size(); ++k) {
@@ -95,8 +99,7 @@ std::vector<std::optional<size_t>> find_parents(const std::vector<GrowContour>& 
             std::pop_heap(candidates.begin(), end, later);
             const GrowContour& o = all[*(end - 1)];
             if (find_any_intersection(c.contour.data, o.contour.data, false, false)) continue;
-            count_steps(o.vertices.size());
-            if (!point_in_polygon(c.vertices[0].x, c.vertices[0].y, o.vertices)) continue;
+            if (!outlines[*(end - 1)].contains(c.vertices[0].x, c.vertices[0].y)) continue;
             parent[k] = *(end - 1);
             break;
         }

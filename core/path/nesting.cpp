@@ -43,13 +43,12 @@ ContourProbe make_probe(Polygon&& vertices, const CommandRows& rows) {
 }
 
 // Inclusive bounds first (a comparison with NaN counts as inside), then the
-// library's containment rule, a step per vertex.
-bool probe_inside(Point p, const ContourProbe& other) {
+// library's containment rule on the other contour's vertices.
+bool probe_inside(Point p, const ContourProbe& other, PreparedPolygon& other_vertices) {
     count_steps();
     const Rect& b = other.bounds;
     if (p.x < b.min_x || p.x > b.max_x || p.y < b.min_y || p.y > b.max_y) return false;
-    count_steps(other.vertices.size());
-    return point_in_polygon(p.x, p.y, other.vertices);
+    return other_vertices.contains(p.x, p.y);
 }
 
 // For each probed contour in order, how many of the other probed contours
@@ -64,12 +63,18 @@ std::vector<size_t> containment_counts(const std::vector<std::optional<ContourPr
         ids.push_back(j);
     }
     const BoundsIndex index(bounds, ids);
+    // A contour holding many others is probed by each: prepared once.
+    std::vector<PreparedPolygon> vertices;
+    vertices.reserve(probes.size());
+    for (const std::optional<ContourProbe>& c : probes) {
+        vertices.emplace_back(c ? std::span<const Point>(c->vertices) : std::span<const Point>());
+    }
     std::vector<size_t> counts(probes.size(), 0);
     for (size_t i = 0; i < probes.size(); ++i) {
         if (!probes[i]) continue;
         const Point p = probes[i]->probe;
         index.for_each_holding(p, [&](size_t j) {
-            if (j != i && probe_inside(p, *probes[j])) ++counts[i];
+            if (j != i && probe_inside(p, *probes[j], vertices[j])) ++counts[i];
         });
     }
     return counts;
@@ -101,6 +106,10 @@ public:
             ids.push_back(i);
         }
         const BoundsIndex index(boxes, ids);
+        // A contour holding many others is probed by each: prepared once.
+        std::vector<PreparedPolygon> outlines;
+        outlines.reserve(n);
+        for (const ValidContour& c : valid) outlines.emplace_back(c.vertices);
         inside_start_.assign(1, 0);
         std::vector<Index> found;
         std::vector<size_t> holding_count(n, 0);
@@ -109,9 +118,7 @@ public:
             if (!valid[j].vertices.empty()) {
                 const Point p = valid[j].vertices.front();
                 index.for_each_holding(p, [&](size_t i) {
-                    if (i == j) return;
-                    count_steps(valid[i].vertices.size());
-                    if (point_in_polygon(p.x, p.y, valid[i].vertices)) found.push_back(static_cast<Index>(i));
+                    if (i != j && outlines[i].contains(p.x, p.y)) found.push_back(static_cast<Index>(i));
                 });
                 std::sort(found.begin(), found.end());
             }

@@ -3,27 +3,17 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <ranges>
+#include <utility>
 
+#include "core/interrupt.h"
 #include "core/shape/hull_order.h"
 #include "core/tolerance.h"
 
 namespace vardel {
 
 namespace {
-
-// Minimum and maximum that ignore a NaN operand (the other one wins), so a
-// NaN edge end never widens nor poisons an edge's box.
-inline double min_ignoring_nan(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return b < a ? b : a;
-}
-
-inline double max_ignoring_nan(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return b > a ? b : a;
-}
 
 // z of (last - second_last) x (p - second_last)
 inline double chain_turn(const Point& second_last, const Point& last, const Point& p) {
@@ -50,54 +40,200 @@ void append_chain(std::span<const Point> points, std::vector<Point>& stack, Poly
     hull.insert(hull.end(), stack.begin(), stack.begin() + static_cast<ptrdiff_t>(size - 1));
 }
 
-}  // namespace
+// The rule of point_in_polygon, in parts that its plain and its prepared
+// form share.
 
-bool point_in_polygon(double px, double py, std::span<const Point> polygon) {
+// Minimum and maximum that ignore a NaN operand (the other one wins), so a
+// NaN edge end never widens nor poisons an edge's box.
+inline double min_ignoring_nan(double a, double b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return b < a ? b : a;
+}
+
+inline double max_ignoring_nan(double a, double b) {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return b > a ? b : a;
+}
+
+// Fewer than three vertices hold nothing, and a NaN query point can be
+// neither on an edge nor cross one.
+inline bool probe_refused(double px, double py, size_t n) {
+    return n < 3 || std::isnan(px) || std::isnan(py);
+}
+
+// The box of the vertices is taken from the first vertex on
+// (get_polygon_bounds), so a NaN there leaves that axis NaN and every point
+// passes it, while a later NaN is passed over.
+inline bool outside(const Rect& b, double px, double py) {
+    return px < b.min_x || px > b.max_x || py < b.min_y || py > b.max_y;
+}
+
+// Both passes below act on an edge only when py lies in this range: the
+// prepared form relies on it.
+inline double edge_low_y(const Point& a, const Point& b) { return min_ignoring_nan(a.y, b.y); }
+inline double edge_high_y(const Point& a, const Point& b) { return max_ignoring_nan(a.y, b.y); }
+
+// The threshold is on the raw cross product, deliberately not normalised by
+// the edge length.
+inline bool on_edge(const Point& a, const Point& b, double px, double py) {
+    if (min_ignoring_nan(a.x, b.x) <= px && px <= max_ignoring_nan(a.x, b.x) && edge_low_y(a, b) <= py &&
+        py <= edge_high_y(a, b)) {
+        const double cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+        return std::fabs(cross) < kZero;
+    }
+    return false;
+}
+
+// An edge crosses the ray towards +x when its lower end is strictly below
+// the ray and its upper end at or above it, so a vertex passed from below to
+// above counts once.
+inline bool crosses_ray(const Point& a, const Point& b, double px, double py) {
+    if (a.y == b.y) return false;
+    return edge_low_y(a, b) < py && py <= edge_high_y(a, b) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x;
+}
+
+// Boundary points count as inside; else even-odd crossings. `edges` yields
+// each edge that can act on py once, in any order; edge e joins vertex e to
+// vertex e + 1, the last vertex to the first.
+template <class Edges>
+bool edges_hold(double px, double py, std::span<const Point> polygon, const Edges& edges) {
     const size_t n = polygon.size();
-    if (n < 3) return false;
-    // A NaN query point can be neither on an edge nor cross one.
-    if (std::isnan(px) || std::isnan(py)) return false;
-
-    double min_x = polygon[0].x, max_x = polygon[0].x;
-    double min_y = polygon[0].y, max_y = polygon[0].y;
-    for (const Point& p : polygon) {
-        if (p.x < min_x) min_x = p.x;
-        else if (p.x > max_x) max_x = p.x;
-        if (p.y < min_y) min_y = p.y;
-        else if (p.y > max_y) max_y = p.y;
+    for (const size_t e : edges) {
+        if (on_edge(polygon[e], polygon[e + 1 == n ? 0 : e + 1], px, py)) return true;
     }
-    if (px < min_x || px > max_x || py < min_y || py > max_y) return false;
-
-    // Boundary points count as inside. The threshold is on the raw cross
-    // product, deliberately not normalised by the edge length.
-    for (size_t i = 1; i <= n; ++i) {
-        const Point& a = polygon[i - 1];
-        const Point& b = polygon[i == n ? 0 : i];
-        if (min_ignoring_nan(a.x, b.x) <= px && px <= max_ignoring_nan(a.x, b.x) &&
-            min_ignoring_nan(a.y, b.y) <= py && py <= max_ignoring_nan(a.y, b.y)) {
-            const double cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-            if (std::fabs(cross) < kZero) return true;
-        }
-    }
-
-    // Even-odd crossings of the ray towards +x; an edge counts when its lower
-    // end is strictly below the ray and its upper end at or above it, so a
-    // vertex passed from below to above counts once.
     bool inside = false;
-    for (size_t i = 1; i <= n; ++i) {
-        const Point& a = polygon[i - 1];
-        const Point& b = polygon[i == n ? 0 : i];
-        if (a.y == b.y) continue;
-        if (min_ignoring_nan(a.y, b.y) < py && py <= max_ignoring_nan(a.y, b.y) &&
-            px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
+    for (const size_t e : edges) {
+        if (crosses_ray(polygon[e], polygon[e + 1 == n ? 0 : e + 1], px, py)) inside = !inside;
     }
     return inside;
 }
 
+inline auto all_edges(size_t n) { return std::views::iota(size_t{0}, n); }
+
+}  // namespace
+
+bool point_in_polygon(double px, double py, std::span<const Point> polygon) {
+    if (probe_refused(px, py, polygon.size())) return false;
+    if (outside(get_polygon_bounds(polygon), px, py)) return false;
+    return edges_hold(px, py, polygon, all_edges(polygon.size()));
+}
+
 bool is_point_inside_polygon(double px, double py, std::span<const Point> polygon) {
     return point_in_polygon(px, py, polygon);
+}
+
+namespace {
+
+// Below this many edges a probe of the plain test is cheap enough.
+constexpr size_t kMinBandedEdges = 32;
+// The bands may hold at most this many entries per edge.
+constexpr uint64_t kEntriesPerEdge = 3;
+
+}  // namespace
+
+size_t PreparedPolygon::band_of(double y) const {
+    // Monotone in y, which is all that correctness needs: an edge entered
+    // from the band of its low y to that of its high y is in the band of
+    // every y between them, whatever the rounding.
+    const double t = (y - box_.min_y) * scale_;
+    if (!(t >= 1.0)) return 0;
+    if (t >= static_cast<double>(bands_)) return bands_ - 1;
+    return static_cast<size_t>(t);
+}
+
+void PreparedPolygon::prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    const size_t n = polygon_.size();
+    if (n < 3) return;
+    box_ = get_polygon_bounds(polygon_);
+    count_steps(n);
+    const double extent = box_.max_y - box_.min_y;
+    if (n < kMinBandedEdges || n > UINT32_MAX / kEntriesPerEdge || !std::isfinite(extent) || !(extent > 0.0)) return;
+
+    // The edges' heights as parts of the extent (each at most 1, so the sum
+    // cannot overflow): about n / 8 bands for a convex polygon, whose
+    // heights add up to twice the extent, fewer as they add up to more.
+    const auto edge_at = [&](size_t e) { return std::pair{polygon_[e], polygon_[e + 1 == n ? 0 : e + 1]}; };
+    double heights = 0.0;
+    for (size_t e = 0; e < n; ++e) {
+        const auto [a, b] = edge_at(e);
+        const double h = (edge_high_y(a, b) - edge_low_y(a, b)) / extent;
+        if (h > 0.0) heights += h;
+    }
+    count_steps(n);
+    size_t count = static_cast<size_t>(static_cast<double>(n) / (4.0 * std::max(heights, 2.0)));
+    count = std::min<size_t>(count, size_t{1} << 22);
+
+    // Calls f(first band, last band, e) for each edge that can act on a
+    // probe: one with both end y NaN acts on none and is entered nowhere.
+    const auto for_each_edge_bands = [&](auto&& f) {
+        for (size_t e = 0; e < n; ++e) {
+            const auto [a, b] = edge_at(e);
+            if (std::isnan(a.y) && std::isnan(b.y)) continue;
+            f(band_of(edge_low_y(a, b)), band_of(edge_high_y(a, b)), e);
+        }
+        count_steps(n);
+    };
+    // The number of edges in each band, as band_start_[b + 1], from the
+    // running sum of +1 where an edge's bands begin and -1 past their end.
+    uint64_t entries = 0;
+    for (; count >= 2; count /= 2) {
+        bands_ = count;
+        scale_ = static_cast<double>(count) / extent;
+        if (!std::isfinite(scale_)) continue;
+        band_start_.assign(count + 2, 0);
+        entries = 0;
+        for_each_edge_bands([&](size_t first, size_t last, size_t) {
+            ++band_start_[first + 1];
+            --band_start_[last + 2];
+            entries += last - first + 1;
+        });
+        if (entries <= kEntriesPerEdge * n) break;
+    }
+    if (count < 2) {
+        bands_ = 0;
+        band_start_ = {};
+        return;
+    }
+    band_start_.pop_back();
+    // A -1 may wrap an unsigned entry below zero for a while; the running
+    // sums come out right all the same, first as the counts, then as the
+    // starts.
+    for (size_t k = 1; k <= count; ++k) band_start_[k] += band_start_[k - 1];
+    for (size_t k = 1; k <= count; ++k) band_start_[k] += band_start_[k - 1];
+    count_steps(count);
+
+    edges_.resize(entries);
+    std::vector<uint32_t> next(band_start_.begin(), band_start_.end() - 1);
+    for_each_edge_bands([&](size_t first, size_t last, size_t e) {
+        for (size_t k = first; k <= last; ++k) edges_[next[k]++] = static_cast<uint32_t>(e);
+    });
+    count_steps(entries);
+}
+
+bool PreparedPolygon::contains(double px, double py) {
+    const size_t n = polygon_.size();
+    if (!prepared_) {
+        if (++probes_ <= kPlainProbes) {
+            count_steps(n);
+            return point_in_polygon(px, py, polygon_);
+        }
+        prepare();
+    }
+    count_steps();
+    if (probe_refused(px, py, n)) return false;
+    if (outside(box_, px, py)) return false;
+    if (!banded()) {
+        count_steps(n);
+        return edges_hold(px, py, polygon_, all_edges(n));
+    }
+    const size_t band = band_of(py);
+    const std::span<const uint32_t> in_band(edges_.data() + band_start_[band], band_start_[band + 1] - band_start_[band]);
+    count_steps(in_band.size());
+    return edges_hold(px, py, polygon_, in_band);
 }
 
 Point get_polygon_centroid(const Polygon& polygon) {

@@ -1,9 +1,12 @@
 // Polygon measures and transforms that need no integer clipping: the one
-// point-containment rule of the library, centroid, convex hull, edges, and
-// the plain transforms of a polygon and of polygon lists. Every function
-// copies its input and returns a new value; none fails.
+// point-containment rule of the library (with a prepared form for many
+// probes of one polygon), centroid, convex hull, edges, and the plain
+// transforms of a polygon and of polygon lists. Every function copies its
+// input and returns a new value; none fails.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,6 +21,47 @@ bool point_in_polygon(double px, double py, std::span<const Point> polygon);
 
 // The same test, under the name of its Python function.
 bool is_point_inside_polygon(double px, double py, std::span<const Point> polygon);
+
+// point_in_polygon for many probes of one polygon: the same answer for every
+// probe, from the same tests, but each probe looks only at the edges whose
+// y-range can hold it. Both passes of the test act on an edge only when the
+// probe's y lies between the edge's end y (a NaN end ignored), and neither
+// depends on the order of the edges; so the edges are dealt into horizontal
+// bands of equal height, each into every band its y-range meets, and a probe
+// runs the test on its own band's edges. A polygon that would fill the bands
+// with many times its edges (tall spikes), or whose y-extent is not finite,
+// keeps the plain test. The first few probes run the plain test; the index
+// is built at the next, so a polygon probed once or twice pays nothing for it.
+//
+// The vertices are not copied: they must outlive it, unchanged. Each probe
+// counts its steps (count_steps), one per edge it looks at.
+class PreparedPolygon {
+public:
+    explicit PreparedPolygon(std::span<const Point> polygon) : polygon_(polygon) {}
+
+    // point_in_polygon(px, py, polygon).
+    bool contains(double px, double py);
+
+    // Builds the index now (where one is built at all).
+    void prepare();
+
+    // Whether probes go through bands (after prepare).
+    bool banded() const { return bands_ != 0; }
+
+private:
+    static constexpr size_t kPlainProbes = 2;
+
+    size_t band_of(double y) const;
+
+    std::span<const Point> polygon_;
+    size_t probes_ = 0;
+    bool prepared_ = false;
+    Rect box_{};                          // the vertex box of the test
+    size_t bands_ = 0;                    // none: the plain test's loops
+    double scale_ = 0.0;                  // bands per unit of y above box_.min_y
+    std::vector<uint32_t> band_start_;    // band b's edges: edges_[band_start_[b] .. band_start_[b + 1])
+    std::vector<uint32_t> edges_;         // edge e joins vertex e to vertex e + 1 (the last to the first)
+};
 
 // Area centroid; the mean of the points when the area is (near) zero.
 Point get_polygon_centroid(const Polygon& polygon);
