@@ -170,7 +170,7 @@ private:
 
 std::optional<ValidContour> valid_contour(const Geometry& contour) {
     const CommandRows& rows = contour.data;
-    if (rows.size() < 2 || command_type_code(rows[0]) != 1) return std::nullopt;
+    if (rows.size() < 2 || command_type(rows[0]) != CommandType::Move) return std::nullopt;
     const bool closed = contour.is_closed(kDefaultTolerance);
     // Taken whether or not the contour is closed: it decodes every row.
     const Rect r = get_bounding_rect(rows);
