@@ -121,6 +121,9 @@ def test_the_array_fields_lead_numpys_array_struct():
     header = re.search(r"typedef struct tagPyArrayObject_fields \{(.*?)\} PyArrayObject_fields;",
                        without_comments(header_text("ndarraytypes.h")), re.S).group(1)
     header = re.sub(r"^\s*#[^\n]*$", "", header.replace("PyObject_HEAD", "PyObject ob_base;"), flags=re.M)
+    # Newer NumPy marks the first field with an alignment of 8 (empty before
+    # Python 3.15): a pointer right after the object head has it anyway.
+    header = header.replace("_NPY_OPAQUE_FIRST_FIELD", "")
 
     def fields(decls):
         out = []
