@@ -26,6 +26,12 @@ struct Rect {
     double max_y = 0.0;
 };
 
+// Whether (x, y) lies outside the rect, its bounds counting as inside; a
+// comparison with NaN never puts a point outside.
+inline bool outside_rect(const Rect& r, double x, double y) noexcept {
+    return x < r.min_x || x > r.max_x || y < r.min_y || y > r.max_y;
+}
+
 struct IntPoint {
     int64_t x = 0;
     int64_t y = 0;

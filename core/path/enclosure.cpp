@@ -86,8 +86,6 @@ std::optional<Rect> vertex_reach(const CommandRows& rows) {
     return Rect{r.min_x - slack, r.min_y - slack, r.max_x + slack, r.max_y + slack};
 }
 
-bool outside(const Rect& r, double x, double y) { return x < r.min_x || x > r.max_x || y < r.min_y || y > r.max_y; }
-
 }  // namespace
 
 bool encloses(const Geometry& container, const Geometry& content) {
@@ -114,7 +112,7 @@ bool encloses(const Geometry& container, const Geometry& content) {
     for (const Geometry& contour : split_into_contours(container)) {
         count_steps(contour.data.size());
         const std::optional<Rect> reach = vertex_reach(contour.data);
-        if (reach && outside(*reach, probe.x, probe.y)) continue;
+        if (reach && outside_rect(*reach, probe.x, probe.y)) continue;
         const std::optional<ValidContour> c = valid_contour(contour);
         if (!c || !c->is_closed) continue;
         if (!point_in_polygon(probe.x, probe.y, c->vertices)) continue;

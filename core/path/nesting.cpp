@@ -46,8 +46,7 @@ ContourProbe make_probe(Polygon&& vertices, const CommandRows& rows) {
 // library's containment rule on the other contour's vertices.
 bool probe_inside(Point p, const ContourProbe& other, PreparedPolygon& other_vertices) {
     count_steps();
-    const Rect& b = other.bounds;
-    if (p.x < b.min_x || p.x > b.max_x || p.y < b.min_y || p.y > b.max_y) return false;
+    if (outside_rect(other.bounds, p.x, p.y)) return false;
     return other_vertices.contains(p.x, p.y);
 }
 

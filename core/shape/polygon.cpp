@@ -63,13 +63,6 @@ inline bool probe_refused(double px, double py, size_t n) {
     return n < 3 || std::isnan(px) || std::isnan(py);
 }
 
-// The box of the vertices is taken from the first vertex on
-// (get_polygon_bounds), so a NaN there leaves that axis NaN and every point
-// passes it, while a later NaN is passed over.
-inline bool outside(const Rect& b, double px, double py) {
-    return px < b.min_x || px > b.max_x || py < b.min_y || py > b.max_y;
-}
-
 // Both passes below act on an edge only when py lies in this range: the
 // prepared form relies on it.
 inline double edge_low_y(const Point& a, const Point& b) { return min_ignoring_nan(a.y, b.y); }
@@ -116,7 +109,10 @@ inline auto all_edges(size_t n) { return std::views::iota(size_t{0}, n); }
 
 bool point_in_polygon(double px, double py, std::span<const Point> polygon) {
     if (probe_refused(px, py, polygon.size())) return false;
-    if (outside(get_polygon_bounds(polygon), px, py)) return false;
+    // The box of the vertices is taken from the first vertex on
+    // (get_polygon_bounds), so a NaN there leaves that axis NaN and every
+    // point passes it, while a later NaN is passed over.
+    if (outside_rect(get_polygon_bounds(polygon), px, py)) return false;
     return edges_hold(px, py, polygon, all_edges(polygon.size()));
 }
 
@@ -225,7 +221,7 @@ bool PreparedPolygon::contains(double px, double py) {
     }
     count_steps();
     if (probe_refused(px, py, n)) return false;
-    if (outside(box_, px, py)) return false;
+    if (outside_rect(box_, px, py)) return false;
     if (!banded()) {
         count_steps(n);
         return edges_hold(px, py, polygon_, all_edges(n));
