@@ -95,6 +95,75 @@ def test_random_paths(seed):
     assert_same(random_rows(rnd, rnd.randint(0, 9), scale), random_rows(rnd, rnd.randint(0, 9), scale))
 
 
+# Paths of hundreds of rows: runs of connected rows are compared with each
+# other, so Moves, NaN rows and far rows break and stretch them.
+
+def star_path(rnd, n, center, radius, curves=True, spikes=True):
+    """A closed star of about n rows about center, simple but for what the
+    extras do: Lines, shallow arcs and Beziers along its edges (when curves
+    is set: a curve of a large star has many pieces), spikes far out and
+    back (when spikes is set), Moves, NaN rows, and vertices moved by a few ulps."""
+    angles = sorted(rnd.uniform(0.0, 2.0 * math.pi) for _ in range(n))
+    jitter = rnd.choice([0.002, 0.02, 0.3])  # edges mostly along the outline, or spiky
+    radii = [radius * (1.0 - jitter * rnd.random()) for _ in angles]
+    pts = [(center[0] + r * math.cos(t), center[1] + r * math.sin(t)) for r, t in zip(radii, angles)]
+    rows = [M(*pts[0])]
+    for p in pts[1:] + pts[:1]:
+        a = rows[-1][1:3]
+        kind = rnd.random()
+        if kind < 0.03 and spikes and all(math.isfinite(v) for v in a):
+            # Out along the ray from the centre, and back (not so far that
+            # rounding makes the two rows cross near their shared end).
+            far = rnd.choice([1e2, 1e6]) if radius < 10.0 else 1e2
+            rows.append(L(center[0] + (a[0] - center[0]) * far, center[1] + (a[1] - center[1]) * far))
+        elif kind < 0.06:
+            rows.append(M(*p))
+            continue
+        elif kind < 0.08:
+            rows.append(L(math.nan, p[1]))
+        elif kind < 0.2 and curves and all(math.isfinite(v) for v in a):
+            # An arc whose centre lies left of the chord (inward), bulging
+            # out a little, the short way but for a few.
+            k = rnd.uniform(0.5, 3.0)
+            cx, cy = (a[0] + p[0]) / 2 - k * (p[1] - a[1]), (a[1] + p[1]) / 2 + k * (p[0] - a[0])
+            rows.append(row(ARC, p[0], p[1], 0, cx - a[0], cy - a[1], rnd.random() < 0.01))
+            continue
+        elif kind < 0.27 and curves and all(math.isfinite(v) for v in a):
+            dx, dy = (p[0] - a[0]) / 3, (p[1] - a[1]) / 3
+            rows.append(row(BEZIER, p[0], p[1], 0, a[0] + dx - 0.1 * dy, a[1] + dy + 0.1 * dx,
+                            a[0] + 2 * dx + 0.1 * dy, a[1] + 2 * dy - 0.1 * dx))
+            continue
+        elif kind < 0.32:
+            rows.append(L(ulps(p[0], rnd.randint(-2, 2)), ulps(p[1], rnd.randint(-2, 2))))
+            continue
+        rows.append(L(*p))
+    return rows
+
+
+@pytest.mark.parametrize("seed", range(40))
+def test_many_rows(seed):
+    rnd = random.Random(seed)
+    radius = rnd.choice([1.0, 5.0, 3e4])
+    curves = radius < 10.0
+    a = star_path(rnd, rnd.randint(60, 400), (0.0, 0.0), radius, curves, rnd.random() < 0.5)
+    # Another star beside it: apart with overlapping boxes, touching, or across.
+    gap = rnd.choice([2.0, 2.0, 1.6, 0.9, 0.0])
+    b = star_path(rnd, rnd.randint(60, 400), (gap * radius, rnd.uniform(-0.5, 0.5) * radius), radius, curves,
+                  rnd.random() < 0.3)
+    assert_same(a, b)
+
+
+@pytest.mark.parametrize("n", [7, 8, 9, 64, 300])
+def test_zig_zag_with_a_far_row(n):
+    # Rows that only touch their neighbours, then one far up and a last one
+    # back down across them, or beside them.
+    zig = [M(0.0, 0.0)] + [L(10.0 if k % 2 else 0.0, 0.05 * k) for k in range(1, n + 1)]
+    up = zig + [L(zig[-1][1], 50.0 * n)]
+    assert_same(up, zig)
+    assert_same(up + [L(5.0, -1.0)], [])
+    assert_same(up + [L(10.5, -1.0)], [])
+
+
 # Curves whose pieces touch or miss by a few ulps.
 
 @pytest.mark.parametrize("k", range(-3, 4))

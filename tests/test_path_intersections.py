@@ -67,9 +67,11 @@ def reference(rows_a, rows_b, self_mode, fail_on_t_junction):
     recs_a = pieces(rows_a)
     recs_b = recs_a if self_mode else pieces(rows_b)
     near = lambda e, p: (e[0] - p[0]) ** 2 + (e[1] - p[1]) ** 2 < 1e-12  # noqa: E731
-    for ka, sa in recs_a:
-        for kb, sb in recs_b:
-            if self_mode and kb <= ka or not boxes_overlap(bounds(sa), bounds(sb)):
+    boxes_a = [bounds(sa) for _, sa in recs_a]
+    boxes_b = boxes_a if self_mode else [bounds(sb) for _, sb in recs_b]
+    for (ka, sa), box_a in zip(recs_a, boxes_a):
+        for (kb, sb), box_b in zip(recs_b, boxes_b):
+            if self_mode and kb <= ka or not boxes_overlap(box_a, box_b):
                 continue
             for ax0, ay0, ax1, ay1 in sa:
                 for bx0, by0, bx1, by1 in sb:

@@ -1,6 +1,7 @@
 #include "core/path/intersections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -194,6 +195,35 @@ bool pair_hits(const RowSegments& p, const RowSegments& q, const CrossingRule& r
     return hit;
 }
 
+// fmin and fmax, inline: a NaN operand gives the other one.
+double lower(double a, double b) { return b < a || std::isnan(a) ? b : a; }
+double upper(double a, double b) { return b > a || std::isnan(a) ? b : a; }
+
+// A curve row flattened: its plan, the bounds of its pieces' end points and
+// whether one of them is long.
+struct DrawnCurve {
+    RowPieces pieces;
+    Point min, max;
+    bool has_long_piece = false;
+};
+
+DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start) {
+    DrawnCurve c{plan_row(row, type, start), {}, {}, false};
+    bool first = true;
+    // Each piece starts where the one before ends, so only the first one's
+    // start point adds to the bounds.
+    for_each_row_piece(c.pieces, [&](const Segment3D& s) {
+        if (!has_nan_coordinate(s) && is_long(s)) c.has_long_piece = true;
+        if (first) {
+            c.min = c.max = Point{s.x0, s.y0};
+            first = false;
+        }
+        c.min = Point{lower(c.min.x, s.x1), lower(c.min.y, s.y1)};
+        c.max = Point{upper(c.max.x, s.x1), upper(c.max.y, s.y1)};
+    });
+    return c;
+}
+
 // Calls fn(k, pieces, min, max, has_long_piece) for each drawn row k, in
 // order: its pieces, the bounds of their end points and whether one of them
 // is long.
@@ -203,75 +233,154 @@ void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
         const CommandType type = command_type(rows[k]);
         if (!is_known(type) || type == CommandType::Move) continue;
         const Point3D start = k == 0 ? Point3D{} : row_end(rows[k - 1]);
-        // fmin and fmax, inline: a NaN operand gives the other one.
-        const auto lower = [](double a, double b) { return b < a || std::isnan(a) ? b : a; };
-        const auto upper = [](double a, double b) { return b > a || std::isnan(a) ? b : a; };
         if (type == CommandType::Line) {  // the common case, without the pieces' loop
             const Segment3D s{start.x, start.y, start.z, rows[k][COL_X], rows[k][COL_Y], rows[k][COL_Z]};
             fn(k, RowPieces{s}, Point{lower(s.x0, s.x1), lower(s.y0, s.y1)},
                Point{upper(s.x0, s.x1), upper(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
             continue;
         }
-        RowPieces pieces = plan_row(rows[k], type, start);
-        Point min, max;
-        bool first = true, has_long = false;
-        for_each_row_piece(pieces, [&](const Segment3D& s) {
-            if (!has_nan_coordinate(s) && is_long(s)) has_long = true;
-            if (first) {
-                min = max = Point{s.x0, s.y0};
-                first = false;
-            }
-            for (const Point pt : {Point{s.x0, s.y0}, Point{s.x1, s.y1}}) {
-                min = Point{lower(min.x, pt.x), lower(min.y, pt.y)};
-                max = Point{upper(max.x, pt.x), upper(max.y, pt.y)};
-            }
-        });
-        fn(k, std::move(pieces), min, max, has_long);
+        DrawnCurve c = draw_curve(rows[k], type, start);
+        fn(k, std::move(c.pieces), c.min, c.max, c.has_long_piece);
     }
 }
 
-// The drawn rows of a list that can cross anything, lean enough for lists of
-// many rows: a box each, and the plans of the curves only. A row with a NaN
-// bound is left out: every one of its pieces has a NaN coordinate.
-struct DrawnRows {
-    struct Row {
-        size_t row_index = 0;
-        size_t curve = 0;  // index into curves; SIZE_MAX for a Line
+// The drawn rows of a list that can cross anything, in runs of at most kRun
+// consecutive rows, each drawn from the end of the one before (a Move or a
+// row left out ends a run): a box for each run, and the plans and boxes of
+// the curves. Connected rows lie about as close together as each of them
+// does, so the runs are swept in place of the rows; a Line's box is found
+// again from the rows when its run meets another, so that a list of many
+// Lines costs one pass over its rows and a box for each kRun of them. Left
+// out are the rows that cannot cross anything: a Line with a NaN coordinate
+// and a curve with a NaN bound (every piece of which has a NaN coordinate).
+struct DrawnRuns {
+    static constexpr size_t kRun = 8;
+
+    struct Curve {
+        RowPieces pieces;
+        Box box;
         bool has_long_piece = false;
     };
-    std::vector<Box> boxes;
-    std::vector<Row> rows;
-    std::vector<RowPieces> curves;
+    struct Run {
+        size_t begin = 0, end = 0;  // rows [begin, end) of the list, all drawn
+        size_t first_curve = 0;     // index into curves of its first curve
+    };
+    // One drawn row of a run, as a pair of runs compares them.
+    struct Row {
+        size_t row_index = 0;
+        Box box;
+        Segment3D line;                // a Line's piece
+        const Curve* curve = nullptr;  // or the curve's plan
+        bool has_long_piece = false;
+    };
 
-    explicit DrawnRows(std::span<const CommandRow> list) {
-        boxes.reserve(list.size());
-        rows.reserve(list.size());
-        for_each_drawn_row(list, [&](size_t k, RowPieces&& pieces, Point min, Point max, bool has_long) {
-            if (std::isnan(min.x) || std::isnan(min.y) || std::isnan(max.x) || std::isnan(max.y)) return;
-            size_t curve = SIZE_MAX;
-            if (!std::holds_alternative<Segment3D>(pieces)) {
-                curve = curves.size();
-                curves.push_back(std::move(pieces));
+    std::span<const CommandRow> list;
+    std::vector<Box> boxes;  // one per run
+    std::vector<Run> runs;
+    std::vector<Curve> curves;
+
+    explicit DrawnRuns(std::span<const CommandRow> rows) : list(rows) {
+        boxes.reserve(rows.size() / kRun + 1);
+        runs.reserve(rows.size() / kRun + 1);
+        bool open = false;  // whether the row before ended a run that goes on
+        Point3D start{};
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const CommandRow& row = rows[k];
+            const CommandType type = command_type(row);
+            const Point3D row_start = start;
+            start = row_end(row);
+            Point min, max;
+            const size_t curve_index = curves.size();
+            if (type == CommandType::Line) {  // the common case, its box read off the rows
+                if (std::isnan(row_start.x) || std::isnan(row_start.y) || std::isnan(start.x) || std::isnan(start.y)) {
+                    open = false;
+                    continue;
+                }
+                min = Point{std::min(row_start.x, start.x), std::min(row_start.y, start.y)};
+                max = Point{std::max(row_start.x, start.x), std::max(row_start.y, start.y)};
+            } else if (type == CommandType::Arc || type == CommandType::Bezier) {
+                DrawnCurve c = draw_curve(row, type, row_start);
+                if (std::isnan(c.min.x) || std::isnan(c.min.y) || std::isnan(c.max.x) || std::isnan(c.max.y)) {
+                    open = false;
+                    continue;
+                }
+                min = c.min;
+                max = c.max;
+                curves.push_back(Curve{std::move(c.pieces), {min, max}, c.has_long_piece});
+            } else {
+                open = false;
+                continue;
             }
-            boxes.push_back(Box{min, max});
-            rows.push_back(Row{k, curve, has_long});
-        });
+            if (open && runs.back().end - runs.back().begin < kRun) {
+                Box& box = boxes.back();
+                box = Box{{std::min(box.min.x, min.x), std::min(box.min.y, min.y)},
+                          {std::max(box.max.x, max.x), std::max(box.max.y, max.y)}};
+                runs.back().end = k + 1;
+            } else {
+                runs.push_back(Run{k, k + 1, curve_index});
+                boxes.push_back(Box{min, max});
+            }
+            open = true;
+        }
     }
 
-    // The record of row i of these, its Line drawn again from `list`.
-    RowSegments record(size_t i, std::span<const CommandRow> list) const {
-        const Row& r = rows[i];
-        RowSegments rec{Segment3D{}, r.row_index, boxes[i].min, boxes[i].max, r.has_long_piece};
-        if (r.curve != SIZE_MAX) {
-            rec.pieces = curves[r.curve];
-        } else {
-            const Point3D start = r.row_index == 0 ? Point3D{} : row_end(list[r.row_index - 1]);
-            const Point3D end = row_end(list[r.row_index]);
-            rec.pieces = Segment3D{start.x, start.y, start.z, end.x, end.y, end.z};
+    // The rows of run r whose boxes overlap `reach` (all of them without),
+    // into out; returns how many.
+    size_t rows_of(size_t r, const Box* reach, std::array<Row, kRun>& out) const {
+        const Run& run = runs[r];
+        size_t n = 0, c = run.first_curve;
+        for (size_t k = run.begin; k < run.end; ++k) {
+            Row row;
+            row.row_index = k;
+            if (command_type(list[k]) == CommandType::Line) {
+                const Point3D start = k == 0 ? Point3D{} : row_end(list[k - 1]);
+                const Segment3D s{start.x, start.y, start.z, list[k][COL_X], list[k][COL_Y], list[k][COL_Z]};
+                row.line = s;
+                row.box = Box{{std::min(s.x0, s.x1), std::min(s.y0, s.y1)}, {std::max(s.x0, s.x1), std::max(s.y0, s.y1)}};
+                row.has_long_piece = is_long(s);
+            } else {
+                row.curve = &curves[c++];
+                row.box = row.curve->box;
+                row.has_long_piece = row.curve->has_long_piece;
+            }
+            if (!reach || boxes_overlap(row.box, *reach)) out[n++] = row;
         }
-        return rec;
+        return n;
     }
 };
+
+// Room for the rows of two runs that meet.
+struct RunRows {
+    std::array<DrawnRuns::Row, DrawnRuns::kRun> p, q;
+};
+
+// Calls fn(p, q) for every pair of rows, p of run i of `a` and q of run j of
+// `b`, whose boxes overlap, until fn returns true; returns whether it did.
+// With `same` (i is j of one list) each pair of its rows comes once, p first.
+template <class F>
+bool any_overlapping_row_pair(const DrawnRuns& a, size_t i, const DrawnRuns& b, size_t j, bool same, RunRows& room,
+                              F&& fn) {
+    auto& rows_p = room.p;
+    auto& rows_q = room.q;
+    const size_t np = a.rows_of(i, same ? nullptr : &b.boxes[j], rows_p);
+    if (np == 0) return false;
+    const size_t nq = same ? 0 : b.rows_of(j, &a.boxes[i], rows_q);
+    const auto& qs = same ? rows_p : rows_q;
+    const size_t count_q = same ? np : nq;
+    for (size_t x = 0; x < np; ++x) {
+        count_steps(count_q);
+        for (size_t y = same ? x + 1 : 0; y < count_q; ++y) {
+            if (boxes_overlap(rows_p[x].box, qs[y].box) && fn(rows_p[x], qs[y])) return true;
+        }
+    }
+    return false;
+}
+
+// The record of a row of a run, for pair_hits.
+RowSegments record_of(const DrawnRuns::Row& row) {
+    if (row.curve) return RowSegments{row.curve->pieces, row.row_index, row.box.min, row.box.max, row.has_long_piece};
+    return RowSegments{row.line, row.row_index, row.box.min, row.box.max, row.has_long_piece};
+}
 
 }  // namespace
 
@@ -285,19 +394,23 @@ std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows) {
 
 bool find_any_intersection(std::span<const CommandRow> a, std::span<const CommandRow> b, bool self_mode,
                            bool fail_on_t_junction) {
-    const DrawnRows rows_a(a);
+    const DrawnRuns runs_a(a);
     PieceSet part_p, part_q;
+    RunRows room;
     CrossingRule rule{self_mode, fail_on_t_junction, false, {}, false, {}};
+    const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
+        if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
+        return pair_hits(record_of(p), record_of(q), rule, part_p, part_q);
+    };
     if (!self_mode) {
-        const DrawnRows rows_b(b);
+        const DrawnRuns runs_b(b);
         return any_overlapping_box_pair_between(
-            std::span<const Box>(rows_a.boxes), std::span<const Box>(rows_b.boxes), [&](size_t i, size_t j) {
-                return pair_hits(rows_a.record(i, a), rows_b.record(j, b), rule, part_p, part_q);
-            });
+            std::span<const Box>(runs_a.boxes), std::span<const Box>(runs_b.boxes),
+            [&](size_t i, size_t j) { return any_overlapping_row_pair(runs_a, i, runs_b, j, false, room, pair); });
     }
-    return any_overlapping_box_pair(std::span<const Box>(rows_a.boxes), [&](size_t i, size_t j) {
-        RowSegments p = rows_a.record(i, a), q = rows_a.record(j, a);
-        if (q.row_index < p.row_index) std::swap(p, q);
+    // Runs come in row order, so the rows of the first of two runs come
+    // before those of the second.
+    const auto self_pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
         rule.consecutive = q.row_index == p.row_index + 1;
         const CommandRow& end_row = a[p.row_index];
         rule.shared_vertex = Point{end_row[COL_X], end_row[COL_Y]};
@@ -306,7 +419,13 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         const Point q_end{a[q.row_index][COL_X], a[q.row_index][COL_Y]};
         rule.closes_loop = rule.consecutive && !fail_on_t_junction &&
                            squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
-        return pair_hits(p, q, rule, part_p, part_q);
+        return pair(p, q);
+    };
+    for (size_t i = 0; i < runs_a.runs.size(); ++i) {
+        if (any_overlapping_row_pair(runs_a, i, runs_a, i, true, room, self_pair)) return true;
+    }
+    return any_overlapping_box_pair(std::span<const Box>(runs_a.boxes), [&](size_t i, size_t j) {
+        return any_overlapping_row_pair(runs_a, i, runs_a, j, false, room, self_pair);
     });
 }
 

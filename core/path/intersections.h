@@ -1,9 +1,10 @@
 // Whether two command arrays cross each other, or one crosses itself. Rows
 // are flattened at the measuring resolution 0.1 and their pieces compared
 // pairwise in x and y, rows whose bounding boxes lie apart never being
-// compared. Both the rows and the pieces of a pair of rows are found through
-// a sweep of their boxes, so only pieces that lie near each other are
-// compared; the result is the same as comparing every pair. Pieces are
+// compared. The rows are found through a sweep of the boxes of runs of
+// connected rows, and the pieces of a pair of rows through a sweep of their
+// own boxes, so only pieces that lie near each other are compared; the
+// result is the same as comparing every pair. Pieces are
 // produced as they are compared and held a bounded number at a time, so a
 // row of any piece count costs time but no more memory.
 #pragma once
