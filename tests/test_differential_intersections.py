@@ -29,6 +29,7 @@ def assert_same(a, b):
     for flag in (False, True):
         assert path.check_self_intersection(a, flag) is reference_self(a, flag), ("self", flag)
         assert path.check_intersection(a, b, flag) is reference(a, b, False, flag), ("two", flag)
+    assert path.check_intersection(b, a, False) is reference(b, a, False, False), "two, swapped"
     if a and b:
         assert geometry(a).intersects_with(geometry(b)) is reference(a, b, False, False)
 
@@ -234,6 +235,29 @@ def test_long_and_near_parallel_pieces(seed):
              L(length * 2.0, length * 2.0 * slope)]
     assert_same(spiral, lines)
     assert_same(spiral + lines[1:], lines)
+
+
+# A curve is drawn only where its pieces can reach the other path's rows: the
+# reach of an arc is its circle and that of a Bezier its control points,
+# widened for rounding, so a curve that meets the other path only away from
+# its ends, or only just, is still drawn.
+
+@pytest.mark.parametrize("k", [-2, 0, 2])
+@pytest.mark.parametrize("offset", [0.0, 1e3, -7e5])
+def test_curves_that_reach_the_other_path_only_with_their_middle(k, offset):
+    # A half circle through (offset, 1) at the top, and a Bezier whose curve
+    # peaks at 0.75 between controls at 1: a short Line across the top of
+    # each, or k ulps above it.
+    top = ulps(1.0, k)
+    arc = [M(offset - 1.0, 0.0), row(ARC, offset + 1.0, 0.0, 0, 1.0, 0.0, 1)]
+    bezier = [M(offset - 1.0, 0.0), row(BEZIER, offset + 1.0, 0.0, 0, offset - 1.0, 1.0, offset + 1.0, 1.0)]
+    for curve, peak in ((arc, top), (bezier, ulps(0.75, k))):
+        line = [M(offset - 0.01, peak), L(offset + 0.01, peak)]
+        assert_same(curve, line)
+        assert_same(line, curve)
+    # The curves far from the Line but for one row that comes near.
+    far = [M(offset + 5e3, 0.0), row(ARC, offset + 5e3 + 2.0, 0.0, 0, 1.0, 0.0, 0)] + arc
+    assert_same(far, [M(offset - 0.01, top), L(offset + 0.01, top)])
 
 
 # Rows of many pieces, compared a part at a time.

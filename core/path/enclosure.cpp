@@ -10,6 +10,7 @@
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
 #include "core/path/nesting.h"
+#include "core/path/pieces.h"
 #include "core/path/queries.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
@@ -20,54 +21,29 @@ namespace vardel {
 
 namespace {
 
-// Below this magnitude the flattening's arithmetic neither overflows nor
-// loses its relative error bound.
-constexpr double kReachRange = 0x1p500;
-
-// Widens `r` to hold (x, y); false when a coordinate is not finite.
-bool take(Rect& r, double x, double y) {
-    r.min_x = std::min(r.min_x, x);
-    r.min_y = std::min(r.min_y, y);
-    r.max_x = std::max(r.max_x, x);
-    r.max_y = std::max(r.max_y, y);
-    return std::isfinite(x) && std::isfinite(y);
-}
-
 // A box that holds every vertex the contour flattens to, or none when the
 // contour has to be tested in full: a coordinate that is not finite or out
 // of range (the box test of point_in_polygon does not hold for NaN
 // vertices), or a curve with so many pieces that its flattening may be
-// refused (the refusal must stand). An arc's pieces stay within the larger
-// of its start and end radii around its centre, whatever its sweep; a
-// Bezier's within its control points. Every vertex is computed within a few
-// units in the last place of the box's magnitude, from starts that differ
-// from the row ends by as little, which the slack of 2^-30 of the magnitude
-// covers many times over.
+// refused (the refusal must stand).
 std::optional<Rect> vertex_reach(const CommandRows& rows) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
     // A piece count within half the caps leaves room for the rounding of the
     // starts the flattening sees.
     constexpr double kArcPieceRoom = static_cast<double>(kMaxArcSegments / 2);
     constexpr double kBezierPieceRoom = static_cast<double>(kMaxBezierSegments / 2);
-    Rect r{inf, inf, -inf, -inf};
-    bool finite = true;
     Point3D start{};
     for (const CommandRow& row : rows) {
         const Point3D end = row_end(row);
-        finite = take(r, end.x, end.y) && finite;
         switch (command_type(row)) {
             case CommandType::Arc: {
                 const double cx = start.x + row[COL_I], cy = start.y + row[COL_J];
                 const double r0 = std::hypot(start.x - cx, start.y - cy);
                 const double r1 = std::hypot(end.x - cx, end.y - cy);
-                const double radius = std::max(r0, r1);
-                finite = take(r, cx - radius, cy - radius) && take(r, cx + radius, cy + radius) && finite;
                 // At most a full turn at the mean radius, in pieces of 0.1.
                 if (!((r0 + r1) * 32.0 < kArcPieceRoom)) return std::nullopt;
                 break;
             }
             case CommandType::Bezier: {
-                finite = take(r, row[COL_C1X], row[COL_C1Y]) && take(r, row[COL_C2X], row[COL_C2Y]) && finite;
                 const double length = std::hypot(row[COL_C2X] - end.x, row[COL_C2Y] - end.y) +
                                       (std::hypot(row[COL_C1X] - row[COL_C2X], row[COL_C1Y] - row[COL_C2Y]) +
                                        std::hypot(start.x - row[COL_C1X], start.y - row[COL_C1Y]));
@@ -79,11 +55,7 @@ std::optional<Rect> vertex_reach(const CommandRows& rows) {
         }
         start = end;
     }
-    const double magnitude =
-        std::max(std::max(std::fabs(r.min_x), std::fabs(r.max_x)), std::max(std::fabs(r.min_y), std::fabs(r.max_y)));
-    if (!finite || !(magnitude < kReachRange)) return std::nullopt;
-    const double slack = magnitude * 0x1p-30 + 0x1p-1000;
-    return Rect{r.min_x - slack, r.min_y - slack, r.max_x + slack, r.max_y + slack};
+    return rows_vertex_reach(rows);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
+#include "core/path/pieces.h"
 #include "core/command.h"
 #include "core/shape/line.h"
 #include "core/tolerance.h"
@@ -32,6 +34,11 @@ RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start) {
     const BezierRowPlan plan = plan_bezier_row(row, start, kMeasureResolution);
     if (plan.count == UINT64_MAX) refuse_bezier_row(plan, kMeasureResolution, UINT64_MAX - 1);
     return plan;
+}
+
+std::optional<Box> box_of(const std::optional<Rect>& r) {
+    if (!r) return std::nullopt;
+    return Box{{r->min_x, r->min_y}, {r->max_x, r->max_y}};
 }
 
 double squared_distance(Point a, Point b) {
@@ -252,7 +259,9 @@ void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
 // again from the rows when its run meets another, so that a list of many
 // Lines costs one pass over its rows and a box for each kRun of them. Left
 // out are the rows that cannot cross anything: a Line with a NaN coordinate
-// and a curve with a NaN bound (every piece of which has a NaN coordinate).
+// and a curve with a NaN bound (every piece of which has a NaN coordinate),
+// and, when the rows are to meet those of another list only, the curves
+// whose pieces cannot reach that list's box: their pieces are never made.
 struct DrawnRuns {
     static constexpr size_t kRun = 8;
 
@@ -279,7 +288,8 @@ struct DrawnRuns {
     std::vector<Run> runs;
     std::vector<Curve> curves;
 
-    explicit DrawnRuns(std::span<const CommandRow> rows) : list(rows) {
+    // `near`: a box that holds every row box of the other list, or none.
+    DrawnRuns(std::span<const CommandRow> rows, const Box* near) : list(rows) {
         boxes.reserve(rows.size() / kRun + 1);
         runs.reserve(rows.size() / kRun + 1);
         bool open = false;  // whether the row before ended a run that goes on
@@ -299,6 +309,10 @@ struct DrawnRuns {
                 min = Point{std::min(row_start.x, start.x), std::min(row_start.y, start.y)};
                 max = Point{std::max(row_start.x, start.x), std::max(row_start.y, start.y)};
             } else if (type == CommandType::Arc || type == CommandType::Bezier) {
+                if (near && !can_reach(row, type, row_start, *near)) {
+                    open = false;
+                    continue;
+                }
                 DrawnCurve c = draw_curve(row, type, row_start);
                 if (std::isnan(c.min.x) || std::isnan(c.min.y) || std::isnan(c.max.x) || std::isnan(c.max.y)) {
                     open = false;
@@ -322,6 +336,25 @@ struct DrawnRuns {
             }
             open = true;
         }
+    }
+
+    // Whether the pieces of a curve row can reach `near`; a row whose plan
+    // is refused is refused here, as it would be when drawn.
+    static bool can_reach(const CommandRow& row, CommandType type, Point3D start, const Box& near) {
+        plan_row(row, type, start);
+        const std::optional<Box> reach = box_of(rows_vertex_reach(std::span<const CommandRow>(&row, 1), start));
+        return !reach || boxes_overlap(*reach, near);
+    }
+
+    // The box of all the runs, for the other list's `near`.
+    Box bounds() const {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        Box r{{inf, inf}, {-inf, -inf}};
+        for (const Box& b : boxes) {
+            r = Box{{std::min(r.min.x, b.min.x), std::min(r.min.y, b.min.y)},
+                    {std::max(r.max.x, b.max.x), std::max(r.max.y, b.max.y)}};
+        }
+        return r;
     }
 
     // The rows of run r whose boxes overlap `reach` (all of them without),
@@ -394,7 +427,12 @@ std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows) {
 
 bool find_any_intersection(std::span<const CommandRow> a, std::span<const CommandRow> b, bool self_mode,
                            bool fail_on_t_junction) {
-    const DrawnRuns runs_a(a);
+    // In two-path mode a curve of `a` is drawn only when it can reach the
+    // rows of `b`, and one of `b` only when it can reach the rows of `a`
+    // drawn; `a` is drawn first, so a refused row of `a` is refused first.
+    std::optional<Box> reach_b;
+    if (!self_mode) reach_b = box_of(rows_vertex_reach(b));
+    const DrawnRuns runs_a(a, reach_b ? &*reach_b : nullptr);
     PieceSet part_p, part_q;
     RunRows room;
     CrossingRule rule{self_mode, fail_on_t_junction, false, {}, false, {}};
@@ -403,7 +441,8 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         return pair_hits(record_of(p), record_of(q), rule, part_p, part_q);
     };
     if (!self_mode) {
-        const DrawnRuns runs_b(b);
+        const Box bounds_a = runs_a.bounds();
+        const DrawnRuns runs_b(b, &bounds_a);
         return any_overlapping_box_pair_between(
             std::span<const Box>(runs_a.boxes), std::span<const Box>(runs_b.boxes),
             [&](size_t i, size_t j) { return any_overlapping_row_pair(runs_a, i, runs_b, j, false, room, pair); });
