@@ -275,6 +275,18 @@ def test_a_circle_of_many_pieces_against_a_long_line(gap):
     assert path.check_intersection(line, c, False) is reference(line, c, False, False)
 
 
+def test_curves_beyond_the_vertices_a_list_keeps():
+    # Two full circles of some 630,000 pieces each: the vertices of the
+    # first are kept for the pairs of rows, those of the second are made
+    # again for each pair. A Line (long, so every piece is compared with it)
+    # touches the second circle's left side.
+    r = 1e4
+    circles = [M(0.0, -r), row(ARC, 0.0, -r, 0, 0.0, r, 0), M(3 * r, -r), row(ARC, 3 * r, -r, 0, 0.0, r, 0)]
+    line = [M(2 * r, -1e5), L(2 * r, 1e5)]
+    assert path.check_intersection(circles, line, False) is reference(circles, line, False, False)
+    assert path.check_intersection(line, circles, False) is reference(line, circles, False, False)
+
+
 @pytest.mark.parametrize("rows", [lambda a1, a2, b1, b2: ([M(*a1), L(*a2)], [M(*b1), L(*b2)]),
                                   # Arcs with no radius: one straight piece each.
                                   lambda a1, a2, b1, b2: ([M(*a1), row(ARC, *a2, 0, 0, 0, 0)],

@@ -125,13 +125,41 @@ struct PieceSet {
     }
 };
 
+// A row as a pair of rows compares it: its pieces (a Line's one, or a
+// curve's plan) or the vertices kept of them, its box, and whether one of
+// its pieces is long.
+struct RowView {
+    const Segment3D* line = nullptr;
+    const RowPieces* pieces = nullptr;
+    std::span<const Point> vertices;  // vertex k - 1 to vertex k is piece k
+    Box box;
+    bool has_long_piece = false;
+};
+
+// Calls fn(const Segment3D&) for each piece of the row, in order, a step
+// each. The pieces made from kept vertices carry z = 0: only x and y take
+// part in the tests.
+template <class F>
+void for_each_view_piece(const RowView& row, F&& fn) {
+    if (row.line) {
+        fn(*row.line);
+        return;
+    }
+    if (row.vertices.empty()) {
+        for_each_row_piece(*row.pieces, fn);
+        return;
+    }
+    const std::span<const Point> v = row.vertices;
+    for_each_step(1, v.size(), [&](uint64_t k) { fn(Segment3D{v[k - 1].x, v[k - 1].y, 0.0, v[k].x, v[k].y, 0.0}); });
+}
+
 // Gathers the pieces of a row that can cross a piece of the other row,
 // `reach` being the other row's box widened by its largest share (or none
 // when the other row has long pieces, which can cross anything). Calls
 // flush() whenever kChunk pieces are held; returns early once `stop` is set.
 template <class Flush>
-void gather_pieces(const RowSegments& row, const Box* reach, PieceSet& set, const bool& stop, Flush&& flush) {
-    for_each_row_piece(row.pieces, [&](const Segment3D& s) {
+void gather_pieces(const RowView& row, const Box* reach, PieceSet& set, const bool& stop, Flush&& flush) {
+    for_each_view_piece(row, [&](const Segment3D& s) {
         if (stop || has_nan_coordinate(s)) return;
         if (is_long(s)) {
             set.long_pieces.push_back(s);
@@ -178,20 +206,15 @@ bool sets_hit(const PieceSet& p, const PieceSet& q, const CrossingRule& rule) {
 
 // The other row's box widened by the largest share, or none when it has
 // long pieces.
-std::optional<Box> reach_of(const RowSegments& other) {
+std::optional<Box> reach_of(const RowView& other) {
     if (other.has_long_piece) return std::nullopt;
     const double share = crossing_share(kLongPiece);
-    return Box{{other.min.x - share, other.min.y - share}, {other.max.x + share, other.max.y + share}};
+    return Box{{other.box.min.x - share, other.box.min.y - share}, {other.box.max.x + share, other.box.max.y + share}};
 }
 
 // Whether any piece of P crosses any piece of Q under the rule. The pieces
 // are compared a part of P at a time against a part of Q at a time.
-bool pair_hits(const RowSegments& p, const RowSegments& q, const CrossingRule& rule, PieceSet& part_p,
-               PieceSet& part_q) {
-    const auto* line_p = std::get_if<Segment3D>(&p.pieces);
-    const auto* line_q = std::get_if<Segment3D>(&q.pieces);
-    if (line_p && line_q) return rule.is_hit(*line_p, *line_q);
-
+bool pair_hits(const RowView& p, const RowView& q, const CrossingRule& rule, PieceSet& part_p, PieceSet& part_q) {
     const std::optional<Box> reach_p = reach_of(q), reach_q = reach_of(p);
     bool hit = false;
     gather_pieces(p, reach_p ? &*reach_p : nullptr, part_p, hit, [&] {
@@ -214,8 +237,24 @@ struct DrawnCurve {
     bool has_long_piece = false;
 };
 
-DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start) {
+uint64_t piece_count(const RowPieces& pieces) {
+    if (const auto* arc = std::get_if<ArcRowPlan>(&pieces)) return arc->straight ? 1 : arc->count;
+    if (const auto* bezier = std::get_if<BezierRowPlan>(&pieces)) return bezier->count;
+    return 1;
+}
+
+// Flattens a curve row for its bounds. With `kept`, the vertices of its
+// pieces are appended to it when they fit in `room` more (which shrinks by
+// as many); returns whether they were.
+DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start, std::vector<Point>* kept = nullptr,
+                      size_t* room = nullptr) {
     DrawnCurve c{plan_row(row, type, start), {}, {}, false};
+    const uint64_t count = piece_count(c.pieces);
+    if (kept && count < *room) {
+        *room -= count + 1;
+    } else {
+        kept = nullptr;
+    }
     bool first = true;
     // Each piece starts where the one before ends, so only the first one's
     // start point adds to the bounds.
@@ -223,10 +262,12 @@ DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start) {
         if (!has_nan_coordinate(s) && is_long(s)) c.has_long_piece = true;
         if (first) {
             c.min = c.max = Point{s.x0, s.y0};
+            if (kept) kept->push_back(Point{s.x0, s.y0});
             first = false;
         }
         c.min = Point{lower(c.min.x, s.x1), lower(c.min.y, s.y1)};
         c.max = Point{upper(c.max.x, s.x1), upper(c.max.y, s.y1)};
+        if (kept) kept->push_back(Point{s.x1, s.y1});
     });
     return c;
 }
@@ -265,10 +306,15 @@ void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
 struct DrawnRuns {
     static constexpr size_t kRun = 8;
 
+    // Vertices kept of the curves' pieces, so that a curve that meets many
+    // rows is flattened once: a bounded number per list, 16 MiB of them.
+    static constexpr size_t kKeptVertices = size_t{1} << 20;
+
     struct Curve {
         RowPieces pieces;
         Box box;
         bool has_long_piece = false;
+        size_t first_vertex = 0, vertex_count = 0;  // in kept; none when not kept
     };
     struct Run {
         size_t begin = 0, end = 0;  // rows [begin, end) of the list, all drawn
@@ -287,6 +333,8 @@ struct DrawnRuns {
     std::vector<Box> boxes;  // one per run
     std::vector<Run> runs;
     std::vector<Curve> curves;
+    std::vector<Point> kept;
+    size_t room = kKeptVertices;
 
     // `near`: a box that holds every row box of the other list, or none.
     DrawnRuns(std::span<const CommandRow> rows, const Box* near) : list(rows) {
@@ -313,14 +361,17 @@ struct DrawnRuns {
                     open = false;
                     continue;
                 }
-                DrawnCurve c = draw_curve(row, type, row_start);
+                const size_t first_vertex = kept.size();
+                DrawnCurve c = draw_curve(row, type, row_start, &kept, &room);
                 if (std::isnan(c.min.x) || std::isnan(c.min.y) || std::isnan(c.max.x) || std::isnan(c.max.y)) {
+                    kept.resize(first_vertex);
                     open = false;
                     continue;
                 }
                 min = c.min;
                 max = c.max;
-                curves.push_back(Curve{std::move(c.pieces), {min, max}, c.has_long_piece});
+                curves.push_back(Curve{std::move(c.pieces), {min, max}, c.has_long_piece, first_vertex,
+                                       kept.size() - first_vertex});
             } else {
                 open = false;
                 continue;
@@ -409,10 +460,11 @@ bool any_overlapping_row_pair(const DrawnRuns& a, size_t i, const DrawnRuns& b, 
     return false;
 }
 
-// The record of a row of a run, for pair_hits.
-RowSegments record_of(const DrawnRuns::Row& row) {
-    if (row.curve) return RowSegments{row.curve->pieces, row.row_index, row.box.min, row.box.max, row.has_long_piece};
-    return RowSegments{row.line, row.row_index, row.box.min, row.box.max, row.has_long_piece};
+// A row of a run of `runs`, for pair_hits.
+RowView view_of(const DrawnRuns::Row& row, const DrawnRuns& runs) {
+    if (!row.curve) return RowView{&row.line, nullptr, {}, row.box, row.has_long_piece};
+    const std::span<const Point> vertices(runs.kept.data() + row.curve->first_vertex, row.curve->vertex_count);
+    return RowView{nullptr, &row.curve->pieces, vertices, row.box, row.has_long_piece};
 }
 
 }  // namespace
@@ -436,13 +488,13 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
     PieceSet part_p, part_q;
     RunRows room;
     CrossingRule rule{self_mode, fail_on_t_junction, false, {}, false, {}};
-    const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
-        if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
-        return pair_hits(record_of(p), record_of(q), rule, part_p, part_q);
-    };
     if (!self_mode) {
         const Box bounds_a = runs_a.bounds();
         const DrawnRuns runs_b(b, &bounds_a);
+        const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
+            if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
+            return pair_hits(view_of(p, runs_a), view_of(q, runs_b), rule, part_p, part_q);
+        };
         return any_overlapping_box_pair_between(
             std::span<const Box>(runs_a.boxes), std::span<const Box>(runs_b.boxes),
             [&](size_t i, size_t j) { return any_overlapping_row_pair(runs_a, i, runs_b, j, false, room, pair); });
@@ -458,7 +510,8 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         const Point q_end{a[q.row_index][COL_X], a[q.row_index][COL_Y]};
         rule.closes_loop = rule.consecutive && !fail_on_t_junction &&
                            squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
-        return pair(p, q);
+        if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
+        return pair_hits(view_of(p, runs_a), view_of(q, runs_a), rule, part_p, part_q);
     };
     for (size_t i = 0; i < runs_a.runs.size(); ++i) {
         if (any_overlapping_row_pair(runs_a, i, runs_a, i, true, room, self_pair)) return true;
