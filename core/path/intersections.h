@@ -4,9 +4,10 @@
 // compared. The rows are found through a sweep of the boxes of runs of
 // connected rows, and the pieces of a pair of rows through a sweep of their
 // own boxes, so only pieces that lie near each other are compared; the
-// result is the same as comparing every pair. Pieces are
-// produced as they are compared and held a bounded number at a time, so a
-// row of any piece count costs time but no more memory.
+// result is the same as comparing every pair. Pieces are produced as they
+// are compared and held a bounded number at a time (the vertices of a
+// list's curves are kept up to a fixed number, so that a curve is flattened
+// once), so a row of any piece count costs time but no more memory.
 #pragma once
 
 #include <cstddef>
