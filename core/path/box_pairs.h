@@ -23,6 +23,8 @@ struct Box {
     Point max;
 };
 
+inline Box box_of(const Rect& r) { return Box{{r.min_x, r.min_y}, {r.max_x, r.max_y}}; }
+
 // Touching boxes overlap.
 inline bool boxes_overlap(const Box& p, const Box& q) {
     return !(q.min.x > p.max.x || p.min.x > q.max.x || q.min.y > p.max.y || p.min.y > q.max.y);

@@ -1,16 +1,15 @@
 #include "core/path/intersections.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
+#include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
 #include "core/path/pieces.h"
-#include "core/command.h"
+#include "core/path/row_runs.h"
 #include "core/shape/line.h"
 #include "core/tolerance.h"
 
@@ -23,23 +22,6 @@ constexpr double kSameVertexSq = kZeroSq;
 // Pieces of a row gathered for comparison at one time; a row with more is
 // compared in parts, so that no row's pieces are all held at once.
 constexpr size_t kChunk = size_t{1} << 16;
-
-RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start) {
-    if (type == CommandType::Line) return Segment3D{start.x, start.y, start.z, row[COL_X], row[COL_Y], row[COL_Z]};
-    if (type == CommandType::Arc) {
-        const ArcRowPlan plan = plan_arc_row(row, start, kMeasureResolution);
-        if (plan.count == UINT64_MAX) refuse_arc_row(row, start, kMeasureResolution, UINT64_MAX - 1);
-        return plan;
-    }
-    const BezierRowPlan plan = plan_bezier_row(row, start, kMeasureResolution);
-    if (plan.count == UINT64_MAX) refuse_bezier_row(plan, kMeasureResolution, UINT64_MAX - 1);
-    return plan;
-}
-
-std::optional<Box> box_of(const std::optional<Rect>& r) {
-    if (!r) return std::nullopt;
-    return Box{{r->min_x, r->min_y}, {r->max_x, r->max_y}};
-}
 
 double squared_distance(Point a, Point b) {
     const double dx = a.x - b.x, dy = a.y - b.y;
@@ -63,19 +45,7 @@ double squared_distance(Point a, Point b) {
 // the shares below exceed; a piece's length is taken as |dx| + |dy|, not
 // below the true length, and rounding (monotone) only moves widened bounds
 // outward of what the comparison needs.
-constexpr double kLongPiece = 64.0;
-
-double piece_length(const Segment3D& s) { return std::fabs(s.x1 - s.x0) + std::fabs(s.y1 - s.y0); }
-
 double crossing_share(double length) { return 3e-6 * length * length * length + 4e-16 * length; }
-
-// A piece with a NaN coordinate never crosses: every coordinate enters the
-// determinant, which then fails the parallel test and makes s and u NaN.
-bool has_nan_coordinate(const Segment3D& s) {
-    return std::isnan(s.x0) || std::isnan(s.y0) || std::isnan(s.x1) || std::isnan(s.y1);
-}
-
-bool is_long(const Segment3D& s) { return !(piece_length(s) <= kLongPiece); }
 
 Box widened_box(const Segment3D& s, double share) {
     return Box{{std::min(s.x0, s.x1) - share, std::min(s.y0, s.y1) - share},
@@ -124,34 +94,6 @@ struct PieceSet {
         long_pieces.clear();
     }
 };
-
-// A row as a pair of rows compares it: its pieces (a Line's one, or a
-// curve's plan) or the vertices kept of them, its box, and whether one of
-// its pieces is long.
-struct RowView {
-    const Segment3D* line = nullptr;
-    const RowPieces* pieces = nullptr;
-    std::span<const Point> vertices;  // vertex k - 1 to vertex k is piece k
-    Box box;
-    bool has_long_piece = false;
-};
-
-// Calls fn(const Segment3D&) for each piece of the row, in order, a step
-// each. The pieces made from kept vertices carry z = 0: only x and y take
-// part in the tests.
-template <class F>
-void for_each_view_piece(const RowView& row, F&& fn) {
-    if (row.line) {
-        fn(*row.line);
-        return;
-    }
-    if (row.vertices.empty()) {
-        for_each_row_piece(*row.pieces, fn);
-        return;
-    }
-    const std::span<const Point> v = row.vertices;
-    for_each_step(1, v.size(), [&](uint64_t k) { fn(Segment3D{v[k - 1].x, v[k - 1].y, 0.0, v[k].x, v[k].y, 0.0}); });
-}
 
 // Gathers the pieces of a row that can cross a piece of the other row,
 // `reach` being the other row's box widened by its largest share (or none
@@ -225,53 +167,6 @@ bool pair_hits(const RowView& p, const RowView& q, const CrossingRule& rule, Pie
     return hit;
 }
 
-// fmin and fmax, inline: a NaN operand gives the other one.
-double lower(double a, double b) { return b < a || std::isnan(a) ? b : a; }
-double upper(double a, double b) { return b > a || std::isnan(a) ? b : a; }
-
-// A curve row flattened: its plan, the bounds of its pieces' end points and
-// whether one of them is long.
-struct DrawnCurve {
-    RowPieces pieces;
-    Point min, max;
-    bool has_long_piece = false;
-};
-
-uint64_t piece_count(const RowPieces& pieces) {
-    if (const auto* arc = std::get_if<ArcRowPlan>(&pieces)) return arc->straight ? 1 : arc->count;
-    if (const auto* bezier = std::get_if<BezierRowPlan>(&pieces)) return bezier->count;
-    return 1;
-}
-
-// Flattens a curve row for its bounds. With `kept`, the vertices of its
-// pieces are appended to it when they fit in `room` more (which shrinks by
-// as many); returns whether they were.
-DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start, std::vector<Point>* kept = nullptr,
-                      size_t* room = nullptr) {
-    DrawnCurve c{plan_row(row, type, start), {}, {}, false};
-    const uint64_t count = piece_count(c.pieces);
-    if (kept && count < *room) {
-        *room -= count + 1;
-    } else {
-        kept = nullptr;
-    }
-    bool first = true;
-    // Each piece starts where the one before ends, so only the first one's
-    // start point adds to the bounds.
-    for_each_row_piece(c.pieces, [&](const Segment3D& s) {
-        if (!has_nan_coordinate(s) && is_long(s)) c.has_long_piece = true;
-        if (first) {
-            c.min = c.max = Point{s.x0, s.y0};
-            if (kept) kept->push_back(Point{s.x0, s.y0});
-            first = false;
-        }
-        c.min = Point{lower(c.min.x, s.x1), lower(c.min.y, s.y1)};
-        c.max = Point{upper(c.max.x, s.x1), upper(c.max.y, s.y1)};
-        if (kept) kept->push_back(Point{s.x1, s.y1});
-    });
-    return c;
-}
-
 // Calls fn(k, pieces, min, max, has_long_piece) for each drawn row k, in
 // order: its pieces, the bounds of their end points and whether one of them
 // is long.
@@ -283,188 +178,13 @@ void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
         const Point3D start = k == 0 ? Point3D{} : row_end(rows[k - 1]);
         if (type == CommandType::Line) {  // the common case, without the pieces' loop
             const Segment3D s{start.x, start.y, start.z, rows[k][COL_X], rows[k][COL_Y], rows[k][COL_Z]};
-            fn(k, RowPieces{s}, Point{lower(s.x0, s.x1), lower(s.y0, s.y1)},
-               Point{upper(s.x0, s.x1), upper(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
+            fn(k, RowPieces{s}, Point{min_ignoring_nan(s.x0, s.x1), min_ignoring_nan(s.y0, s.y1)},
+               Point{max_ignoring_nan(s.x0, s.x1), max_ignoring_nan(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
             continue;
         }
         DrawnCurve c = draw_curve(rows[k], type, start);
         fn(k, std::move(c.pieces), c.min, c.max, c.has_long_piece);
     }
-}
-
-// The drawn rows of a list that can cross anything, in runs of at most kRun
-// consecutive rows, each drawn from the end of the one before (a Move or a
-// row left out ends a run): a box for each run, and the plans and boxes of
-// the curves. Connected rows lie about as close together as each of them
-// does, so the runs are swept in place of the rows; a Line's box is found
-// again from the rows when its run meets another, so that a list of many
-// Lines costs one pass over its rows and a box for each kRun of them. Left
-// out are the rows that cannot cross anything: a Line with a NaN coordinate
-// and a curve with a NaN bound (every piece of which has a NaN coordinate),
-// and, when the rows are to meet those of another list only, the curves
-// whose pieces cannot reach that list's box: their pieces are never made.
-struct DrawnRuns {
-    static constexpr size_t kRun = 8;
-
-    // Vertices kept of the curves' pieces, so that a curve that meets many
-    // rows is flattened once: a bounded number per list, 16 MiB of them.
-    static constexpr size_t kKeptVertices = size_t{1} << 20;
-
-    struct Curve {
-        RowPieces pieces;
-        Box box;
-        bool has_long_piece = false;
-        size_t first_vertex = 0, vertex_count = 0;  // in kept; none when not kept
-    };
-    struct Run {
-        size_t begin = 0, end = 0;  // rows [begin, end) of the list, all drawn
-        size_t first_curve = 0;     // index into curves of its first curve
-    };
-    // One drawn row of a run, as a pair of runs compares them.
-    struct Row {
-        size_t row_index = 0;
-        Box box;
-        Segment3D line;                // a Line's piece
-        const Curve* curve = nullptr;  // or the curve's plan
-        bool has_long_piece = false;
-    };
-
-    std::span<const CommandRow> list;
-    std::vector<Box> boxes;  // one per run
-    std::vector<Run> runs;
-    std::vector<Curve> curves;
-    std::vector<Point> kept;
-    size_t room = kKeptVertices;
-
-    // `near`: a box that holds every row box of the other list, or none.
-    DrawnRuns(std::span<const CommandRow> rows, const Box* near) : list(rows) {
-        boxes.reserve(rows.size() / kRun + 1);
-        runs.reserve(rows.size() / kRun + 1);
-        bool open = false;  // whether the row before ended a run that goes on
-        Point3D start{};
-        for (size_t k = 0; k < rows.size(); ++k) {
-            const CommandRow& row = rows[k];
-            const CommandType type = command_type(row);
-            const Point3D row_start = start;
-            start = row_end(row);
-            Point min, max;
-            const size_t curve_index = curves.size();
-            if (type == CommandType::Line) {  // the common case, its box read off the rows
-                if (std::isnan(row_start.x) || std::isnan(row_start.y) || std::isnan(start.x) || std::isnan(start.y)) {
-                    open = false;
-                    continue;
-                }
-                min = Point{std::min(row_start.x, start.x), std::min(row_start.y, start.y)};
-                max = Point{std::max(row_start.x, start.x), std::max(row_start.y, start.y)};
-            } else if (type == CommandType::Arc || type == CommandType::Bezier) {
-                if (near && !can_reach(row, type, row_start, *near)) {
-                    open = false;
-                    continue;
-                }
-                const size_t first_vertex = kept.size();
-                DrawnCurve c = draw_curve(row, type, row_start, &kept, &room);
-                if (std::isnan(c.min.x) || std::isnan(c.min.y) || std::isnan(c.max.x) || std::isnan(c.max.y)) {
-                    kept.resize(first_vertex);
-                    open = false;
-                    continue;
-                }
-                min = c.min;
-                max = c.max;
-                curves.push_back(Curve{std::move(c.pieces), {min, max}, c.has_long_piece, first_vertex,
-                                       kept.size() - first_vertex});
-            } else {
-                open = false;
-                continue;
-            }
-            if (open && runs.back().end - runs.back().begin < kRun) {
-                Box& box = boxes.back();
-                box = Box{{std::min(box.min.x, min.x), std::min(box.min.y, min.y)},
-                          {std::max(box.max.x, max.x), std::max(box.max.y, max.y)}};
-                runs.back().end = k + 1;
-            } else {
-                runs.push_back(Run{k, k + 1, curve_index});
-                boxes.push_back(Box{min, max});
-            }
-            open = true;
-        }
-    }
-
-    // Whether the pieces of a curve row can reach `near`; a row whose plan
-    // is refused is refused here, as it would be when drawn.
-    static bool can_reach(const CommandRow& row, CommandType type, Point3D start, const Box& near) {
-        plan_row(row, type, start);
-        const std::optional<Box> reach = box_of(rows_vertex_reach(std::span<const CommandRow>(&row, 1), start));
-        return !reach || boxes_overlap(*reach, near);
-    }
-
-    // The box of all the runs, for the other list's `near`.
-    Box bounds() const {
-        constexpr double inf = std::numeric_limits<double>::infinity();
-        Box r{{inf, inf}, {-inf, -inf}};
-        for (const Box& b : boxes) {
-            r = Box{{std::min(r.min.x, b.min.x), std::min(r.min.y, b.min.y)},
-                    {std::max(r.max.x, b.max.x), std::max(r.max.y, b.max.y)}};
-        }
-        return r;
-    }
-
-    // The rows of run r whose boxes overlap `reach` (all of them without),
-    // into out; returns how many.
-    size_t rows_of(size_t r, const Box* reach, std::array<Row, kRun>& out) const {
-        const Run& run = runs[r];
-        size_t n = 0, c = run.first_curve;
-        for (size_t k = run.begin; k < run.end; ++k) {
-            Row row;
-            row.row_index = k;
-            if (command_type(list[k]) == CommandType::Line) {
-                const Point3D start = k == 0 ? Point3D{} : row_end(list[k - 1]);
-                const Segment3D s{start.x, start.y, start.z, list[k][COL_X], list[k][COL_Y], list[k][COL_Z]};
-                row.line = s;
-                row.box = Box{{std::min(s.x0, s.x1), std::min(s.y0, s.y1)}, {std::max(s.x0, s.x1), std::max(s.y0, s.y1)}};
-                row.has_long_piece = is_long(s);
-            } else {
-                row.curve = &curves[c++];
-                row.box = row.curve->box;
-                row.has_long_piece = row.curve->has_long_piece;
-            }
-            if (!reach || boxes_overlap(row.box, *reach)) out[n++] = row;
-        }
-        return n;
-    }
-};
-
-// Room for the rows of two runs that meet.
-struct RunRows {
-    std::array<DrawnRuns::Row, DrawnRuns::kRun> p, q;
-};
-
-// Calls fn(p, q) for every pair of rows, p of run i of `a` and q of run j of
-// `b`, whose boxes overlap, until fn returns true; returns whether it did.
-// With `same` (i is j of one list) each pair of its rows comes once, p first.
-template <class F>
-bool any_overlapping_row_pair(const DrawnRuns& a, size_t i, const DrawnRuns& b, size_t j, bool same, RunRows& room,
-                              F&& fn) {
-    auto& rows_p = room.p;
-    auto& rows_q = room.q;
-    const size_t np = a.rows_of(i, same ? nullptr : &b.boxes[j], rows_p);
-    if (np == 0) return false;
-    const size_t nq = same ? 0 : b.rows_of(j, &a.boxes[i], rows_q);
-    const auto& qs = same ? rows_p : rows_q;
-    const size_t count_q = same ? np : nq;
-    for (size_t x = 0; x < np; ++x) {
-        count_steps(count_q);
-        for (size_t y = same ? x + 1 : 0; y < count_q; ++y) {
-            if (boxes_overlap(rows_p[x].box, qs[y].box) && fn(rows_p[x], qs[y])) return true;
-        }
-    }
-    return false;
-}
-
-// A row of a run of `runs`, for pair_hits.
-RowView view_of(const DrawnRuns::Row& row, const DrawnRuns& runs) {
-    if (!row.curve) return RowView{&row.line, nullptr, {}, row.box, row.has_long_piece};
-    const std::span<const Point> vertices(runs.kept.data() + row.curve->first_vertex, row.curve->vertex_count);
-    return RowView{nullptr, &row.curve->pieces, vertices, row.box, row.has_long_piece};
 }
 
 }  // namespace
@@ -483,7 +203,7 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
     // rows of `b`, and one of `b` only when it can reach the rows of `a`
     // drawn; `a` is drawn first, so a refused row of `a` is refused first.
     std::optional<Box> reach_b;
-    if (!self_mode) reach_b = box_of(rows_vertex_reach(b));
+    if (const std::optional<Rect> r = self_mode ? std::nullopt : rows_vertex_reach(b)) reach_b = box_of(*r);
     const DrawnRuns runs_a(a, reach_b ? &*reach_b : nullptr);
     PieceSet part_p, part_q;
     RunRows room;
@@ -493,7 +213,7 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         const DrawnRuns runs_b(b, &bounds_a);
         const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
             if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
-            return pair_hits(view_of(p, runs_a), view_of(q, runs_b), rule, part_p, part_q);
+            return pair_hits(runs_a.view(p), runs_b.view(q), rule, part_p, part_q);
         };
         return any_overlapping_box_pair_between(
             std::span<const Box>(runs_a.boxes), std::span<const Box>(runs_b.boxes),
@@ -511,7 +231,7 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         rule.closes_loop = rule.consecutive && !fail_on_t_junction &&
                            squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
         if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
-        return pair_hits(view_of(p, runs_a), view_of(q, runs_a), rule, part_p, part_q);
+        return pair_hits(runs_a.view(p), runs_a.view(q), rule, part_p, part_q);
     };
     for (size_t i = 0; i < runs_a.runs.size(); ++i) {
         if (any_overlapping_row_pair(runs_a, i, runs_a, i, true, room, self_pair)) return true;
