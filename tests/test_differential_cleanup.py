@@ -36,19 +36,25 @@ def type_codes(kinds):
     return codes.astype(np.int64)
 
 
-def retraces(here, kept, tolerance, order):
+def retraces(here, here_subpath, kept, kept_subpath, tolerance, order):
     """[i, j]: drawing row `here[i]` retraces the kept row `kept[j]` (rows as
-    kind, start, end and parameters): the same kind, start and end within the
-    tolerance, and for an Arc or a Bezier its parameters too, an Arc's flag
-    and a Bezier's c2y strictly within. Every pair is held to the conditions
-    one at a time, in `order` of the columns, until one fails: the kept rows
-    that every row has failed against are left out of the rest."""
+    kind, start, end and parameters): a row of the same subpath, of the same
+    kind, its start and end within the tolerance, and for an Arc or a Bezier
+    its parameters too, an Arc's flag and a Bezier's c2y strictly within.
+    Every pair is held to the conditions one at a time, in `order` of the
+    columns, until one fails: the kept rows that every row has failed
+    against are left out of the rest."""
     arc = (here[:, 0] == ARC)[:, None]
     bezier = (here[:, 0] == BEZIER)[:, None]
     curve = arc | bezier
     columns = None  # all of them
-    match = np.ones((len(here), len(kept)), dtype=bool)
+    match = kept_subpath[None, :] == here_subpath[:, None]
     for c in order:
+        if match.shape[1] > 32:
+            live = match.any(axis=0)
+            if not live.all():
+                columns = np.flatnonzero(live) if columns is None else columns[live]
+                match = match[:, live]
         k = kept[:, c] if columns is None else kept[columns, c]
         if c == 0:
             match &= k[None, :] == here[:, None, 0]
@@ -62,11 +68,6 @@ def retraces(here, kept, tolerance, order):
             match &= ~curve | np.where(arc, d < tolerance, d <= tolerance)
         else:
             match &= ~bezier | (d < tolerance)
-        if match.shape[1] > 32:
-            live = match.any(axis=0)
-            if not live.all():
-                columns = np.flatnonzero(live) if columns is None else columns[live]
-                match = match[:, live]
     if columns is None:
         return match
     full = np.zeros((len(here), len(kept)), dtype=bool)
@@ -74,7 +75,7 @@ def retraces(here, kept, tolerance, order):
     return full
 
 
-BLOCK = 64
+BLOCK = 128
 
 
 def first_of_block(hit, within):
@@ -90,9 +91,9 @@ def first_of_block(hit, within):
     return [bool(chosen >> i & 1) for i in range(len(masks))]
 
 
-def kept_of_subpath(keys, tolerance):
-    """Whether each drawing row of one subpath is kept: it is when it retraces
-    none of the rows kept before it."""
+def kept_drawing_rows(keys, subpath, tolerance):
+    """Whether each drawing row is kept: it is when it retraces none of the
+    rows of its subpath (numbered in `subpath`, in order) kept before it."""
     order = [1, 2, 3, 4, 5, 6]
     if len(keys) > BLOCK:
         # The order of the comparisons changes no result, only their number:
@@ -100,16 +101,18 @@ def kept_of_subpath(keys, tolerance):
         order.sort(key=lambda c: -len(np.unique(keys[:, c])))
     order += [0, 7, 8, 9, 10]
     kept = np.zeros(len(keys), dtype=bool)
-    kept_keys = np.empty_like(keys)
-    count = 0
+    kept_keys, kept_subpath = np.empty_like(keys), np.empty_like(subpath)
+    first = count = 0  # the kept rows from the block's first subpath on: kept_keys[first:count]
     for b in range(0, len(keys), BLOCK):
-        block = keys[b:b + BLOCK]
-        hit = retraces(block, kept_keys[:count], tolerance, order).any(axis=1)
+        block, block_subpath = keys[b:b + BLOCK], subpath[b:b + BLOCK]
+        first += int(np.searchsorted(kept_subpath[first:count], block_subpath[0]))
+        hit = retraces(block, block_subpath, kept_keys[first:count], kept_subpath[first:count],
+                       tolerance, order).any(axis=1)
         chosen = kept[b:b + BLOCK]
-        chosen[:] = first_of_block(hit, retraces(block, block, tolerance, order))
-        new = block[chosen]
-        kept_keys[count:count + len(new)] = new
-        count += len(new)
+        chosen[:] = first_of_block(hit, retraces(block, block_subpath, block, block_subpath, tolerance, order))
+        n = int(chosen.sum())
+        kept_keys[count:count + n], kept_subpath[count:count + n] = block[chosen], block_subpath[chosen]
+        count += n
     return kept
 
 
@@ -128,12 +131,10 @@ def reference_remove_duplicate_segments(rows, tolerance):
     keys[arc, 7:9] = table[arc, 4:6]
     keys[arc, 9] = np.where(table[arc, 6] != 0.0, 1.0, 0.0)
     keys[bezier, 7:11] = table[bezier, 4:8]
+    move = codes == MOVE
     kept = np.zeros(len(rows), dtype=bool)
-    moves = np.flatnonzero(codes == MOVE)
     with np.errstate(invalid="ignore", over="ignore"):
-        for first, end in zip(np.concatenate([[0], moves + 1]), np.concatenate([moves, [len(rows)]])):
-            if first < end:
-                kept[first:end] = kept_of_subpath(keys[first:end], tolerance)
+        kept[~move] = kept_drawing_rows(keys[~move], np.cumsum(move)[~move], tolerance)
     out, resume_at = [], None
     for r, code, keep in zip(rows, codes, kept):
         if code == MOVE:
