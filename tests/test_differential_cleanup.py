@@ -157,11 +157,19 @@ def reference_remove_duplicates(points):
     kept = np.zeros(len(xy), dtype=bool)
     kx, ky = np.empty(len(xy)), np.empty(len(xy))
     count = 0
+    # [i, j]: point i of the block equals kept point j, x and y compared
+    # apart (the buffers serve every block).
+    same_x = np.empty((POINT_BLOCK, len(xy)), dtype=bool)
+    same_y = np.empty_like(same_x)
     for b in range(0, len(xy), POINT_BLOCK):
         bx, by = x[b:b + POINT_BLOCK], y[b:b + POINT_BLOCK]
-        hit = equals(bx, by, kx[:count], ky[:count]).any(axis=1)
+        eq, eq_y = same_x[:len(bx), :count], same_y[:len(bx), :count]
+        np.equal.outer(bx, kx[:count], out=eq)
+        np.equal.outer(by, ky[:count], out=eq_y)
+        hit = np.logical_and(eq, eq_y, out=eq).any(axis=1)
+        within = np.equal.outer(bx, bx) & np.equal.outer(by, by)
         chosen = kept[b:b + POINT_BLOCK]
-        chosen[:] = first_of_block(hit, equals(bx, by, bx, by))
+        chosen[:] = first_of_block(hit, within)
         n = int(chosen.sum())
         kx[count:count + n], ky[count:count + n] = bx[chosen], by[chosen]
         count += n
@@ -169,11 +177,6 @@ def reference_remove_duplicates(points):
 
 
 POINT_BLOCK = 256
-
-
-def equals(x, y, kx, ky):
-    """[i, j]: point (x[i], y[i]) equals the kept point (kx[j], ky[j])."""
-    return np.equal.outer(x, kx) & np.equal.outer(y, ky)
 
 
 def row_bits(rows):
