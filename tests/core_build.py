@@ -10,11 +10,16 @@ and is newer than every core source and its own source. Otherwise, as for an
 installed wheel with the tests copied out, it is compiled here once per test
 session with the module's floating-point rules, against an archive of the
 core sources that need no Clipper2, in one temporary folder removed when the
-process ends. A driver is None when neither can be had (no checkout, no C++
-compiler, or a driver that needs the polygon operations)."""
+process ends. Under pytest-xdist the workers of one run share one such folder
+(conftest.py hands it to them and removes it when the run ends): the first
+worker to need the archive or a driver builds it under a file lock, and the
+others wait for it and take it. A driver is None when neither can be had (no
+checkout, no C++ compiler, or a driver that needs the polygon operations)."""
 
 import atexit
 import concurrent.futures
+import contextlib
+import fcntl
 import functools
 import glob
 import os
@@ -65,11 +70,34 @@ def _compiler():
     return os.environ.get("CXX") or shutil.which("c++") or shutil.which("g++")
 
 
+_shared_dir = None  # the folder the workers of one pytest-xdist run share
+
+
+def share_work_dir(path):
+    """Build in `path`, a folder that other processes of the same test run
+    use too and that the one who made it removes."""
+    global _shared_dir
+    _shared_dir = path
+
+
 @functools.lru_cache(maxsize=None)
 def _work_dir():
+    if _shared_dir is not None:
+        return _shared_dir
     path = tempfile.mkdtemp(prefix="vardel-drivers-")
     atexit.register(shutil.rmtree, path, True)
     return path
+
+
+@contextlib.contextmanager
+def _locked(name):
+    """Held by one process of those that share the work folder at a time."""
+    with open(os.path.join(_work_dir(), name + ".lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            yield
+        finally:
+            fcntl.flock(lock, fcntl.LOCK_UN)
 
 
 def _compile(compiler, source, out):
@@ -83,14 +111,19 @@ def _core_archive():
     """An archive of the core objects that need no Clipper2: a driver links
     only the members it uses."""
     compiler = _compiler()
-    sources = [s for s in _core_sources() if "<clipper2/" not in open(s, encoding="utf-8").read()]
     folder = os.path.join(_work_dir(), "core")
-    os.makedirs(folder)
-    outs = [os.path.join(folder, f"{i}.o") for i in range(len(sources))]
-    with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
-        objects = list(pool.map(lambda so: _compile(compiler, *so), zip(sources, outs)))
     archive = os.path.join(folder, "libcore.a")
-    subprocess.run(["ar", "rcs", archive, *objects], check=True, capture_output=True, env=env())
+    with _locked("core"):
+        if os.path.exists(archive):  # another process of the run made it
+            return archive
+        sources = [s for s in _core_sources() if "<clipper2/" not in open(s, encoding="utf-8").read()]
+        os.makedirs(folder, exist_ok=True)
+        outs = [os.path.join(folder, f"{i}.o") for i in range(len(sources))]
+        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 2) as pool:
+            objects = list(pool.map(lambda so: _compile(compiler, *so), zip(sources, outs)))
+        partial = archive + ".partial"
+        subprocess.run(["ar", "rcs", partial, *objects], check=True, capture_output=True, env=env())
+        os.replace(partial, archive)
     return archive
 
 
@@ -102,14 +135,24 @@ def compile_driver(source, with_core=True):
     compiler = _compiler()
     if not compiler or not os.path.exists(source) or (with_core and not _core_sources()):
         return None
-    out = os.path.join(_work_dir(), os.path.splitext(os.path.basename(source))[0])
+    name = os.path.splitext(os.path.basename(source))[0]
+    out = os.path.join(_work_dir(), name)
+    unlinkable = out + ".unlinkable"  # the mark of a driver that needs what the archive lacks
     libs = [_core_archive()] if with_core else []
-    done = subprocess.run([compiler, *FLAGS, "-I", ROOT, source, *libs, "-o", out],
-                          capture_output=True, text=True, env=env())
-    if done.returncode != 0:
-        if "undefined reference" in done.stderr:
+    with _locked(name):
+        if os.path.exists(out):  # another process of the run made it
+            return out
+        if os.path.exists(unlinkable):
             return None
-        raise RuntimeError(done.stderr)
+        partial = out + ".partial"
+        done = subprocess.run([compiler, *FLAGS, "-I", ROOT, source, *libs, "-o", partial],
+                              capture_output=True, text=True, env=env())
+        if done.returncode != 0:
+            if "undefined reference" in done.stderr:
+                open(unlinkable, "w").close()
+                return None
+            raise RuntimeError(done.stderr)
+        os.replace(partial, out)
     return out
 
 

@@ -28,75 +28,155 @@ TOLERANCES = [1e-6, 0.0, -0.0, -1e-6, -math.inf, 2.0**-20, 0.25, 1.0, 0.01, 5e-3
 
 # ---- literal references ---------------------------------------------------------------
 
-def type_code(v):
-    """The row's type column as the decoding reads it: truncated, saturated, NaN 0."""
-    if math.isnan(v):
-        return 0
-    return int(max(-2.0**31, min(2.0**31 - 1, v)))
+def type_codes(kinds):
+    """The type column as the decoding reads it: truncated, saturated, NaN 0."""
+    with np.errstate(invalid="ignore"):
+        codes = np.trunc(np.clip(kinds, -2.0**31, 2.0**31 - 1))
+    codes[np.isnan(kinds)] = 0
+    return codes.astype(np.int64)
 
 
-class KeptRows:
-    """The kept drawing rows of a subpath: kind, start, end and parameters."""
+def retraces(here, here_subpath, kept, kept_subpath, tolerance, order):
+    """[i, j]: drawing row `here[i]` retraces the kept row `kept[j]` (rows as
+    kind, start, end and parameters): a row of the same subpath, of the same
+    kind, its start and end within the tolerance, and for an Arc or a Bezier
+    its parameters too, an Arc's flag and a Bezier's c2y strictly within.
+    Every pair is held to the conditions one at a time, in `order` of the
+    columns, until one fails: the kept rows that every row has failed
+    against are left out of the rest."""
+    arc = (here[:, 0] == ARC)[:, None]
+    bezier = (here[:, 0] == BEZIER)[:, None]
+    curve = arc | bezier
+    columns = None  # all of them
+    match = kept_subpath[None, :] == here_subpath[:, None]
+    for c in order:
+        if match.shape[1] > 32:
+            live = match.any(axis=0)
+            if not live.all():
+                columns = np.flatnonzero(live) if columns is None else columns[live]
+                match = match[:, live]
+        k = kept[:, c] if columns is None else kept[columns, c]
+        if c == 0:
+            match &= k[None, :] == here[:, None, 0]
+            continue
+        d = np.abs(k[None, :] - here[:, None, c])
+        if c <= 6:
+            match &= d <= tolerance
+        elif c <= 8:
+            match &= ~curve | (d <= tolerance)
+        elif c == 9:
+            match &= ~curve | np.where(arc, d < tolerance, d <= tolerance)
+        else:
+            match &= ~bezier | (d < tolerance)
+    if columns is None:
+        return match
+    full = np.zeros((len(here), len(kept)), dtype=bool)
+    full[:, columns] = match
+    return full
 
-    def __init__(self, capacity):
-        self.values = np.empty((max(capacity, 1), 11))
-        self.count = 0
 
-    def add(self, values):
-        self.values[self.count] = values
-        self.count += 1
+BLOCK = 128
 
-    def any_retraced_by(self, here, tolerance):
-        k = self.values[:self.count]
-        with np.errstate(invalid="ignore", over="ignore"):
-            d = np.abs(k[:, 1:] - here[1:])
-            match = (k[:, 0] == here[0]) & np.all(d[:, :6] <= tolerance, axis=1)
-            if here[0] == 3:  # i, j within; the flag strictly within
-                match &= (d[:, 6] <= tolerance) & (d[:, 7] <= tolerance) & (d[:, 8] < tolerance)
-            elif here[0] == 4:  # c1x, c1y, c2x within; c2y strictly within
-                match &= np.all(d[:, 6:9] <= tolerance, axis=1) & (d[:, 9] < tolerance)
-        return bool(match.any())
+
+def first_of_block(hit, within):
+    """Whether each item of a block is kept: it is when it matches neither an
+    item kept before the block (`hit[i]`) nor one kept before it in the block
+    (`within[i, j]`: item i matches item j)."""
+    # The items of the block that item i matches, as the bits of an integer.
+    masks = [int.from_bytes(r.tobytes(), "little") for r in np.packbits(within, axis=1, bitorder="little")]
+    chosen = 0
+    for i, (h, m) in enumerate(zip(hit.tolist(), masks)):
+        if not h and not m & chosen:
+            chosen |= 1 << i
+    return [bool(chosen >> i & 1) for i in range(len(masks))]
+
+
+def kept_drawing_rows(keys, subpath, tolerance):
+    """Whether each drawing row is kept: it is when it retraces none of the
+    rows of its subpath (numbered in `subpath`, in order) kept before it."""
+    order = [1, 2, 3, 4, 5, 6]
+    if len(keys) > BLOCK:
+        # The order of the comparisons changes no result, only their number:
+        # first the coordinates with the most distinct values.
+        order.sort(key=lambda c: -len(np.unique(keys[:, c])))
+    order += [0, 7, 8, 9, 10]
+    kept = np.zeros(len(keys), dtype=bool)
+    kept_keys, kept_subpath = np.empty_like(keys), np.empty_like(subpath)
+    first = count = 0  # the kept rows from the block's first subpath on: kept_keys[first:count]
+    for b in range(0, len(keys), BLOCK):
+        block, block_subpath = keys[b:b + BLOCK], subpath[b:b + BLOCK]
+        first += int(np.searchsorted(kept_subpath[first:count], block_subpath[0]))
+        hit = retraces(block, block_subpath, kept_keys[first:count], kept_subpath[first:count],
+                       tolerance, order).any(axis=1)
+        chosen = kept[b:b + BLOCK]
+        chosen[:] = first_of_block(hit, retraces(block, block_subpath, block, block_subpath, tolerance, order))
+        n = int(chosen.sum())
+        kept_keys[count:count + n], kept_subpath[count:count + n] = block[chosen], block_subpath[chosen]
+        count += n
+    return kept
 
 
 def reference_remove_duplicate_segments(rows, tolerance):
-    rows = [list(r) for r in rows]
-    out, kept = [], KeptRows(len(rows))
-    current, resume_at = [0.0, 0.0, 0.0], None
-    for r in rows:
-        code = type_code(r[0])
-        assert 1 <= code <= 4
-        start, current = current, r[1:4]
+    table = np.asarray(rows, dtype=np.float64).reshape(-1, 8)
+    rows = table.tolist()
+    codes = type_codes(table[:, 0])
+    assert np.all((1 <= codes) & (codes <= 4))
+    # Each row as it is compared: its kind, its start (the end of the row
+    # before it, a Move's too), its end and its parameters.
+    keys = np.zeros((len(rows), 11))
+    keys[:, 0] = codes
+    keys[1:, 1:4] = table[:-1, 1:4]
+    keys[:, 4:7] = table[:, 1:4]
+    arc, bezier = codes == ARC, codes == BEZIER
+    keys[arc, 7:9] = table[arc, 4:6]
+    keys[arc, 9] = np.where(table[arc, 6] != 0.0, 1.0, 0.0)
+    keys[bezier, 7:11] = table[bezier, 4:8]
+    move = codes == MOVE
+    kept = np.zeros(len(rows), dtype=bool)
+    with np.errstate(invalid="ignore", over="ignore"):
+        kept[~move] = kept_drawing_rows(keys[~move], np.cumsum(move)[~move], tolerance)
+    out, resume_at = [], None
+    for r, code, keep in zip(rows, codes, kept):
         if code == MOVE:
-            kept.count, resume_at = 0, None
-            out.append(r)
-            continue
-        if code == ARC:
-            params = [r[4], r[5], 1.0 if r[6] != 0.0 else 0.0, 0.0]
-        elif code == BEZIER:
-            params = r[4:8]
-        else:
-            params = [0.0] * 4
-        here = np.array([code] + start + current + params, dtype=np.float64)
-        if kept.any_retraced_by(here, tolerance):
-            resume_at = current
-            continue
-        if resume_at is not None:
-            out.append([MOVE] + resume_at + [0.0] * 4)
             resume_at = None
-        kept.add(here)
-        out.append(r)
+            out.append(r)
+        elif not keep:
+            resume_at = r[1:4]
+        else:
+            if resume_at is not None:
+                out.append([MOVE] + resume_at + [0.0] * 4)
+                resume_at = None
+            out.append(r)
     return out
 
 
 def reference_remove_duplicates(points):
-    kept = []
-    kx, ky = np.empty(len(points)), np.empty(len(points))
-    for x, y in points:
-        n = len(kept)
-        if not np.any((kx[:n] == x) & (ky[:n] == y)):
-            kx[n], ky[n] = x, y
-            kept.append((x, y))
-    return kept
+    """The points that equal none of the points kept before them."""
+    xy = np.asarray(points, dtype=np.float64).reshape(-1, 2)
+    x, y = xy[:, 0].copy(), xy[:, 1].copy()
+    kept = np.zeros(len(xy), dtype=bool)
+    kx, ky = np.empty(len(xy)), np.empty(len(xy))
+    count = 0
+    # [i, j]: point i of the block equals kept point j, x and y compared
+    # apart (the buffers serve every block).
+    same_x = np.empty((POINT_BLOCK, len(xy)), dtype=bool)
+    same_y = np.empty_like(same_x)
+    for b in range(0, len(xy), POINT_BLOCK):
+        bx, by = x[b:b + POINT_BLOCK], y[b:b + POINT_BLOCK]
+        eq, eq_y = same_x[:len(bx), :count], same_y[:len(bx), :count]
+        np.equal.outer(bx, kx[:count], out=eq)
+        np.equal.outer(by, ky[:count], out=eq_y)
+        hit = np.logical_and(eq, eq_y, out=eq).any(axis=1)
+        within = np.equal.outer(bx, bx) & np.equal.outer(by, by)
+        chosen = kept[b:b + POINT_BLOCK]
+        chosen[:] = first_of_block(hit, within)
+        n = int(chosen.sum())
+        kx[count:count + n], ky[count:count + n] = bx[chosen], by[chosen]
+        count += n
+    return [p for p, keep in zip(points, kept) if keep]
+
+
+POINT_BLOCK = 256
 
 
 def row_bits(rows):

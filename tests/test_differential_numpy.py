@@ -17,7 +17,7 @@ def reference_area(x, y):
     n = len(x)
     if n < 3:
         return 0.0
-    xn, yn = np.roll(x, -1), np.roll(y, -1)
+    xn, yn = np.concatenate((x[1:], x[:1])), np.concatenate((y[1:], y[:1]))  # x_(i+1), y_(i+1)
     terms = np.empty(2 * n + 1)
     terms[0] = 0.0
     with np.errstate(all="ignore"):

@@ -50,7 +50,12 @@ def settle():
 def repeat(call):
     """The least growth of traced memory over up to three windows of ROUNDS
     calls each, after a warm-up under tracing. A leak grows every window;
-    the interpreter's own one-time allocations (caches, free lists) do not."""
+    the interpreter's own one-time allocations (caches, free lists) do not.
+
+    The objects that were there before are frozen meanwhile: the calls'
+    garbage is collected as ever, but the collections need not walk every
+    object of the session (the whole collected suite) each time."""
+    gc.freeze()
     tracemalloc.start()
     try:
         for _ in range(ROUNDS // 2):
@@ -69,6 +74,7 @@ def repeat(call):
         return least
     finally:
         tracemalloc.stop()
+        gc.unfreeze()
 
 
 def check(key, broken):
