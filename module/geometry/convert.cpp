@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <cstring>
+#include <utility>
 
 #include "core/error.h"
+#include "core/path/hash_chains.h"
 #include "module/convert/convert.h"
 
 namespace vardel::py {
@@ -15,20 +17,56 @@ GeometryObject* as_geometry(PyObject* obj) {
     return geometry_object(obj);
 }
 
-Geometry geometry_arg(PyObject* obj) {
-    GeometryObject* g = as_geometry(obj);
-    ReadBorrow borrow(g);
-    return synced_copy(borrow.record());
+GeometryArg::GeometryArg(GeometryObject* object) : object_(object) {
+    if (!try_read_borrow(object)) raise_runtime_error("Already mutably borrowed");
+    try {
+        if (!object->record.pending_data.empty()) synced_ = synced_copy(object->record);
+    } catch (...) {
+        object->borrow.fetch_sub(1);
+        throw;
+    }
 }
 
+GeometryArg::GeometryArg(GeometryArg&& other) noexcept
+    : object_(std::exchange(other.object_, nullptr)), synced_(std::move(other.synced_)) {}
+
+GeometryArg::~GeometryArg() {
+    if (object_) object_->borrow.fetch_sub(1);
+}
+
+GeometryArg geometry_arg(PyObject* obj) { return GeometryArg(as_geometry(obj)); }
+
 WriteBorrow geometry_arg_mut(PyObject* obj) { return WriteBorrow(as_geometry(obj)); }
+
+void GeometryList::release() noexcept {
+    for (GeometryObject* g : borrowed_) g->borrow.fetch_sub(1);
+    borrowed_.clear();
+    records.clear();
+    synced_.clear();
+}
+
+void GeometryList::add(Ref object, GeometryObject* g) {
+    try {
+        borrowed_.push_back(g);
+    } catch (...) {
+        g->borrow.fetch_sub(1);
+        throw;
+    }
+    if (g->record.pending_data.empty()) {
+        records.push_back(&g->record);
+    } else {
+        synced_.push_back(synced_copy(g->record));
+        records.push_back(&synced_.back());
+    }
+    objects.push_back(std::move(object));
+}
 
 GeometryList geometry_list_arg(PyObject* obj, OnConflict on) {
     PyObject* list = to_list(obj);
     GeometryList out;
     const Py_ssize_t n = PyList_Size(list);
     out.objects.reserve(static_cast<size_t>(n));
-    out.copies.reserve(static_cast<size_t>(n));
+    out.records.reserve(static_cast<size_t>(n));
     for (Py_ssize_t i = 0; i < PyList_Size(list); ++i) {
         Ref item = Ref::borrow(PyList_GetItem(list, i));
         GeometryObject* g = as_geometry(item.get());
@@ -36,14 +74,7 @@ GeometryList geometry_list_arg(PyObject* obj, OnConflict on) {
             if (on == OnConflict::runtime_error) raise_runtime_error("Already mutably borrowed");
             raise_internal_error("Already mutably borrowed");
         }
-        try {
-            out.copies.push_back(g->record);
-        } catch (...) {
-            g->borrow.fetch_sub(1);
-            throw;
-        }
-        g->borrow.fetch_sub(1);
-        out.objects.push_back(std::move(item));
+        out.add(std::move(item), g);
     }
     return out;
 }
@@ -88,58 +119,113 @@ Ref wrap_geometries(std::vector<Geometry>&& records) {
     return list;
 }
 
-Ref clone_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
+Ref take_contours(std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(indexes.size())));
     for (size_t k = 0; k < indexes.size(); ++k) {
         if (indexes[k] >= contours.size()) throw_index_out_of_bounds(contours.size(), indexes[k]);
-        Geometry copy = contours[indexes[k]];
-        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), wrap_geometry(std::move(copy)).release());
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), wrap_geometry(std::move(contours[indexes[k]])).release());
     }
     return list;
 }
 
 namespace {
 
-bool rows_hold_nan(const CommandRows& rows) {
-    for (const CommandRow& row : rows) {
-        for (double v : row) {
-            if (std::isnan(v)) return true;
-        }
-    }
-    return false;
+constexpr size_t kNoInput = SIZE_MAX;
+
+uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
 }
 
-// Records keyed by their data rows, compared value by value (0.0 equal to
-// -0.0), which the hash respects. Rows holding a NaN equal nothing, so they
-// are never looked up or entered.
-struct RowsHash {
-    size_t operator()(const Geometry* g) const noexcept { return static_cast<size_t>(geometry_hash(*g)); }
-};
-struct RowsEqual {
-    bool operator()(const Geometry* a, const Geometry* b) const noexcept { return rows_eq(a->data, b->data); }
+// A hash of the rows for a table keyed by rows_eq equality: the bits of the
+// values, 0.0 and -0.0 alike. None for rows holding a NaN, which equal
+// nothing. Four lanes take the values in turn, so that they hash in parallel.
+bool rows_hash(const CommandRows& rows, uint64_t& out) {
+    uint64_t lane[4] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull};
+    for (const CommandRow& row : rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            const double v = row[c];
+            if (std::isnan(v)) return false;
+            uint64_t bits = 0;
+            if (v != 0.0) std::memcpy(&bits, &v, sizeof bits);
+            uint64_t& l = lane[c % 4];
+            l = rotl((l ^ bits) * 0x9e3779b97f4a7c15ull, 29);
+        }
+    }
+    out = mix(lane[0] ^ rotl(lane[1], 16) ^ rotl(lane[2], 32) ^ rotl(lane[3], 48) ^ rows.size());
+    return true;
+}
+
+// The inputs by their rows: the first input of each set of equal rows.
+class FirstEqualInputs {
+public:
+    explicit FirstEqualInputs(const std::vector<const Geometry*>& records)
+        : records_(records), chains_(records.size()), first_(records.size(), kNoInput) {
+        for (size_t k = 0; k < records.size(); ++k) {
+            uint64_t hash = 0;
+            if (!rows_hash(records[k]->data, hash)) continue;
+            const size_t found = find(records[k]->data, hash);
+            if (found != kNoInput) {
+                first_[k] = found;
+                continue;
+            }
+            chains_.add(hash);
+            entry_input_.push_back(k);
+            first_[k] = k;
+        }
+    }
+
+    // The first input whose rows equal input k's, or kNoInput.
+    size_t of_input(size_t k) const { return first_[k]; }
+
+    // The first input whose rows equal these, or kNoInput.
+    size_t of_rows(const CommandRows& rows) const {
+        uint64_t hash = 0;
+        if (!rows_hash(rows, hash)) return kNoInput;
+        return find(rows, hash);
+    }
+
+private:
+    size_t find(const CommandRows& rows, uint64_t hash) const {
+        for (size_t e = chains_.first(hash); e != HashChains::kNone; e = chains_.next(e)) {
+            if (rows_eq(records_[entry_input_[e]]->data, rows)) return entry_input_[e];
+        }
+        return kNoInput;
+    }
+
+    const std::vector<const Geometry*>& records_;
+    HashChains chains_;               // the distinct rows, by hash
+    std::vector<size_t> entry_input_;  // the input of each chain entry
+    std::vector<size_t> first_;
 };
 
 }  // namespace
 
-Ref reuse_or_wrap_contours(std::vector<Geometry>&& results, const std::vector<Ref>& inputs,
-                           const std::vector<Geometry>& keys) {
-    // The first key of each set of equal rows.
-    std::unordered_map<const Geometry*, size_t, RowsHash, RowsEqual> first;
-    const size_t n = std::min(keys.size(), inputs.size());
-    first.reserve(n);
-    for (size_t k = 0; k < n; ++k) {
-        if (!rows_hold_nan(keys[k].data)) first.try_emplace(&keys[k], k);
+Ref reuse_or_wrap_contours(std::vector<SourcedContour>&& results, GeometryList& inputs) {
+    // Each result as the input object it equals, or as a record of its own:
+    // all matched while the inputs are borrowed.
+    std::vector<size_t> reuse(results.size(), kNoInput);
+    {
+        const FirstEqualInputs first(inputs.records);
+        for (size_t r = 0; r < results.size(); ++r) {
+            SourcedContour& result = results[r];
+            reuse[r] = result.reversed ? first.of_rows(result.reversed->data) : first.of_input(result.source);
+            // A result wrapped anew holds its record from here on: an
+            // input's is copied while it is borrowed.
+            if (reuse[r] == kNoInput && !result.reversed) result.reversed = *inputs.records[result.source];
+        }
     }
+    inputs.release();
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(results.size())));
     for (size_t r = 0; r < results.size(); ++r) {
-        Geometry& result = results[r];
-        result.sync_to_data();
-        Ref element;
-        if (!rows_hold_nan(result.data)) {
-            const auto match = first.find(&result);
-            if (match != first.end()) element = Ref::borrow(inputs[match->second].get());
-        }
-        if (!element) element = wrap_geometry(std::move(result));
+        Ref element = reuse[r] != kNoInput ? Ref::borrow(inputs.objects[reuse[r]].get())
+                                           : wrap_geometry(std::move(*results[r].reversed));
         PyList_SetItem(list.get(), static_cast<Py_ssize_t>(r), element.release());
     }
     return list;
