@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/error.h"
-#include "core/path/hash_chains.h"
 #include "module/convert/convert.h"
 
 namespace vardel::py {
@@ -145,63 +144,98 @@ uint64_t mix(uint64_t h) {
 
 // A hash of the rows for a table keyed by rows_eq equality: the bits of the
 // values, 0.0 and -0.0 alike. None for rows holding a NaN, which equal
-// nothing. Four lanes take the values in turn, so that they hash in parallel.
+// nothing. Each column hashes in a lane of its own, so that the lanes
+// advance together, without a branch per value.
 bool rows_hash(const CommandRows& rows, uint64_t& out) {
-    uint64_t lane[4] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull};
+    uint64_t lane[8] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull,
+                        0x452821e638d01377ull, 0xbe5466cf34e90c6cull, 0xc0ac29b7c97c50ddull, 0x3f84d5b5b5470917ull};
+    bool nan = false;
     for (const CommandRow& row : rows) {
-        for (size_t c = 0; c < row.size(); ++c) {
+        for (size_t c = 0; c < 8; ++c) {
             const double v = row[c];
-            if (std::isnan(v)) return false;
+            nan |= v != v;
             uint64_t bits = 0;
-            if (v != 0.0) std::memcpy(&bits, &v, sizeof bits);
-            uint64_t& l = lane[c % 4];
-            l = rotl((l ^ bits) * 0x9e3779b97f4a7c15ull, 29);
+            std::memcpy(&bits, &v, sizeof bits);
+            bits = v == 0.0 ? 0 : bits;
+            lane[c] = rotl((lane[c] ^ bits) * 0x9e3779b97f4a7c15ull, 29);
         }
     }
-    out = mix(lane[0] ^ rotl(lane[1], 16) ^ rotl(lane[2], 32) ^ rotl(lane[3], 48) ^ rows.size());
+    if (nan) return false;
+    uint64_t h = rows.size();
+    for (uint64_t l : lane) h = mix(h ^ l);
+    out = h;
     return true;
 }
 
-// The inputs by their rows: the first input of each set of equal rows.
+// For each input and for each of some further rows (the queries), the first
+// input whose rows equal them (an input's own index where no input before it
+// does), or kNoInput for rows holding a NaN. The rows are hashed, dealt by
+// the top bits of their hashes into parts of about kPartSize that keep their
+// order, the inputs before the queries, so that equal rows meet in one part;
+// each part is matched through a small table of its own, which the cache
+// holds.
 class FirstEqualInputs {
 public:
-    explicit FirstEqualInputs(const std::vector<const Geometry*>& records)
-        : records_(records), chains_(records.size()), first_(records.size(), kNoInput) {
-        for (size_t k = 0; k < records.size(); ++k) {
+    FirstEqualInputs(const std::vector<const Geometry*>& records, const std::vector<const CommandRows*>& queries)
+        : first_(records.size() + queries.size(), kNoInput) {
+        const size_t n = records.size();
+        const auto rows_of = [&](size_t item) -> const CommandRows& {
+            return item < n ? records[item]->data : *queries[item - n];
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(first_.size());
+        for (size_t item = 0; item < first_.size(); ++item) {
             uint64_t hash = 0;
-            if (!rows_hash(records[k]->data, hash)) continue;
-            const size_t found = find(records[k]->data, hash);
-            if (found != kNoInput) {
-                first_[k] = found;
-                continue;
+            if (rows_hash(rows_of(item), hash)) keyed.push_back(Keyed{hash, item});
+        }
+        unsigned bits = 0;
+        while (bits < 32 && (keyed.size() >> bits) > kPartSize) ++bits;
+        const auto part_of = [&](uint64_t hash) { return bits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - bits)); };
+        std::vector<size_t> start((size_t{1} << bits) + 1, 0);
+        for (const Keyed& e : keyed) ++start[part_of(e.hash) + 1];
+        for (size_t q = 0; q + 1 < start.size(); ++q) start[q + 1] += start[q];
+        std::vector<Keyed> dealt(keyed.size());
+        {
+            std::vector<size_t> next(start.begin(), start.end() - 1);
+            for (const Keyed& e : keyed) dealt[next[part_of(e.hash)]++] = e;
+        }
+        keyed = {};
+        std::vector<uint32_t> table;
+        constexpr uint32_t kEmpty = UINT32_MAX;
+        for (size_t q = 0; q + 1 < start.size(); ++q) {
+            const size_t begin = start[q], end = start[q + 1];
+            size_t slots = 16;
+            while (slots < 2 * (end - begin)) slots *= 2;
+            table.assign(slots, kEmpty);
+            const size_t mask = slots - 1;
+            for (size_t e = begin; e < end; ++e) {
+                const Keyed& key = dealt[e];
+                size_t s = static_cast<size_t>(key.hash) & mask;
+                for (; table[s] != kEmpty; s = (s + 1) & mask) {
+                    const Keyed& kept = dealt[begin + table[s]];
+                    if (kept.hash == key.hash && rows_eq(rows_of(kept.item), rows_of(key.item))) break;
+                }
+                if (table[s] != kEmpty) {
+                    first_[key.item] = dealt[begin + table[s]].item;
+                } else if (key.item < n) {
+                    table[s] = static_cast<uint32_t>(e - begin);
+                    first_[key.item] = key.item;
+                }
             }
-            chains_.add(hash);
-            entry_input_.push_back(k);
-            first_[k] = k;
         }
     }
 
     // The first input whose rows equal input k's, or kNoInput.
     size_t of_input(size_t k) const { return first_[k]; }
-
-    // The first input whose rows equal these, or kNoInput.
-    size_t of_rows(const CommandRows& rows) const {
-        uint64_t hash = 0;
-        if (!rows_hash(rows, hash)) return kNoInput;
-        return find(rows, hash);
-    }
+    // The first input whose rows equal query q, or kNoInput.
+    size_t of_query(size_t q, size_t inputs) const { return first_[inputs + q]; }
 
 private:
-    size_t find(const CommandRows& rows, uint64_t hash) const {
-        for (size_t e = chains_.first(hash); e != HashChains::kNone; e = chains_.next(e)) {
-            if (rows_eq(records_[entry_input_[e]]->data, rows)) return entry_input_[e];
-        }
-        return kNoInput;
-    }
-
-    const std::vector<const Geometry*>& records_;
-    HashChains chains_;               // the distinct rows, by hash
-    std::vector<size_t> entry_input_;  // the input of each chain entry
+    static constexpr size_t kPartSize = 1024;
+    struct Keyed {
+        uint64_t hash;
+        size_t item;
+    };
     std::vector<size_t> first_;
 };
 
@@ -212,10 +246,15 @@ Ref reuse_or_wrap_contours(std::vector<SourcedContour>&& results, GeometryList& 
     // all matched while the inputs are borrowed.
     std::vector<size_t> reuse(results.size(), kNoInput);
     {
-        const FirstEqualInputs first(inputs.records);
+        std::vector<const CommandRows*> queries;  // the reversed results' rows
+        for (const SourcedContour& result : results) {
+            if (result.reversed) queries.push_back(&result.reversed->data);
+        }
+        const FirstEqualInputs first(inputs.records, queries);
+        size_t q = 0;
         for (size_t r = 0; r < results.size(); ++r) {
             SourcedContour& result = results[r];
-            reuse[r] = result.reversed ? first.of_rows(result.reversed->data) : first.of_input(result.source);
+            reuse[r] = result.reversed ? first.of_query(q++, inputs.records.size()) : first.of_input(result.source);
             // A result wrapped anew holds its record from here on: an
             // input's is copied while it is borrowed.
             if (reuse[r] == kNoInput && !result.reversed) result.reversed = *inputs.records[result.source];
