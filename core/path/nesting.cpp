@@ -76,25 +76,103 @@ private:
     std::vector<std::unique_ptr<Outline>> outlines_;
 };
 
+// The box of the vertices, open to infinity on an axis where a vertex has a
+// NaN coordinate: it holds the containment test's own box, so no point
+// outside it is inside the vertices.
+template <class Points>
+Rect vertex_box(const Points& vertices) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Rect r{inf, inf, -inf, -inf};
+    bool nan_x = false, nan_y = false;
+    for (const Point& v : vertices) {
+        if (std::isnan(v.x)) {
+            nan_x = true;
+        } else {
+            r.min_x = std::min(r.min_x, v.x);
+            r.max_x = std::max(r.max_x, v.x);
+        }
+        if (std::isnan(v.y)) {
+            nan_y = true;
+        } else {
+            r.min_y = std::min(r.min_y, v.y);
+            r.max_y = std::max(r.max_y, v.y);
+        }
+    }
+    if (nan_x) r.min_x = -inf, r.max_x = inf;
+    if (nan_y) r.min_y = -inf, r.max_y = inf;
+    return r;
+}
+
+// The end points of the rows up to the next Move, as a range of points.
+class EndPointRun {
+public:
+    explicit EndPointRun(std::span<const CommandRow> rows) : rows_(rows.first(run_length(rows))) {}
+    struct Iterator {
+        const CommandRow* row;
+        Point operator*() const { return Point{(*row)[COL_X], (*row)[COL_Y]}; }
+        Iterator& operator++() {
+            ++row;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return row != other.row; }
+    };
+    Iterator begin() const { return {rows_.data()}; }
+    Iterator end() const { return {rows_.data() + rows_.size()}; }
+
+private:
+    static size_t run_length(std::span<const CommandRow> rows) {
+        size_t end = rows.empty() ? 0 : 1;
+        while (end < rows.size() && command_type(rows[end]) != CommandType::Move) ++end;
+        return end;
+    }
+    std::span<const CommandRow> rows_;
+};
+
+// Throws the internal error "invalid command" at the first row that does
+// not decode, as every row walker does.
+void check_rows_decode(std::span<const CommandRow> rows) {
+    for (const CommandRow& row : rows) {
+        if (!is_known(command_type(row))) throw_invalid_command(row);
+    }
+}
+
+// A closed contour as the containment counts see it: its probe point (the
+// first end point) and the box of its end-point outline, where alone its
+// outline can hold a point.
+struct Probe {
+    Point point;
+    Rect box;
+};
+
+Probe probe_of(std::span<const CommandRow> rows) {
+    return Probe{first_end_point(rows), vertex_box(EndPointRun(rows))};
+}
+
 // For each probed contour, whether an odd number of the others contain its
-// probe point: their bounds hold it (inclusive, a comparison with NaN counts
-// as inside) and so does the library's containment rule on their outline.
-// The index only narrows the bounds test; each contour it reports is tested
-// in full. Probes are taken in the index's order, for its cache.
-template <class OutlineOf>
-std::vector<uint8_t> odd_containment(const std::vector<Rect>& bounds, const std::vector<Point>& probes,
-                                     OutlineOf&& outline_of) {
-    const size_t n = bounds.size();
+// probe point: their bounding rect holds it (inclusive, a comparison with
+// NaN counts as inside) and so does the library's containment rule on their
+// end-point outline. The index over the outlines' boxes only narrows the
+// search; a contour whose box holds the point has its bounding rect
+// (bounds_of) and its outline (outline_of) taken, once, and tested. Probes
+// are taken in the index's order, for its cache.
+template <class BoundsOf, class OutlineOf>
+std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&& bounds_of, OutlineOf&& outline_of) {
+    const size_t n = probes.size();
     std::vector<uint8_t> odd(n, 0);
     if (n < 2) return odd;
-    const BoundsIndex index(bounds);
+    std::vector<Rect> boxes(n);
+    for (size_t i = 0; i < n; ++i) boxes[i] = probes[i].box;
+    const BoundsIndex index(boxes);
     LazyOutlines outlines(n);
+    std::vector<std::optional<Rect>> bounds;  // made on first use
     index.for_each_entry([&](size_t i) {
-        const Point p = probes[i];
+        const Point p = probes[i].point;
         index.for_each_holding(p, [&](size_t j) {
             if (j == i) return;
             count_steps();
-            if (outside_rect(bounds[j], p.x, p.y)) return;
+            if (bounds.empty()) bounds.resize(n);
+            if (!bounds[j]) bounds[j] = bounds_of(j);
+            if (outside_rect(*bounds[j], p.x, p.y)) return;
             if (outlines.get(j, [&] { return std::make_unique<Outline>(outline_of(j)); }).contains(p)) odd[i] ^= 1;
         });
     });
@@ -115,8 +193,7 @@ struct WindingPlan {
 
 WindingPlan plan_winding(std::span<const Geometry* const> contours) {
     WindingPlan plan;
-    std::vector<Rect> bounds;
-    std::vector<Point> probes;
+    std::vector<Probe> probes;
     for (size_t k = 0; k < contours.size(); ++k) {
         const Geometry& c = *contours[k];
         if (c.data.empty() && c.pending_data.empty()) continue;
@@ -125,15 +202,15 @@ WindingPlan plan_winding(std::span<const Geometry* const> contours) {
             continue;
         }
         plan.closed.push_back(k);
-        // Decodes every row in order, throwing where the end-point walk
-        // would; the area, which throws for no decoded rows, is taken while
-        // the rows are at hand.
-        bounds.push_back(get_bounding_rect(c.data));
-        probes.push_back(first_end_point(c.data));
+        // Every row decoded, as the end-point walk does; the area, which
+        // throws for no decoded rows, is taken while the rows are at hand.
+        check_rows_decode(c.data);
+        probes.push_back(probe_of(c.data));
         plan.area.push_back(get_subpath_area(c.data, 0));
     }
-    const std::vector<uint8_t> odd =
-        odd_containment(bounds, probes, [&](size_t i) { return end_point_run(contours[plan.closed[i]]->data); });
+    const std::vector<uint8_t> odd = odd_containment(
+        probes, [&](size_t i) { return get_bounding_rect(contours[plan.closed[i]]->data); },
+        [&](size_t i) { return end_point_run(contours[plan.closed[i]]->data); });
     plan.reverse.resize(plan.closed.size());
     for (size_t i = 0; i < plan.closed.size(); ++i) plan.reverse[i] = (odd[i] == 0) != (plan.area[i] > 0.0);
     return plan;
@@ -225,32 +302,6 @@ private:
     std::vector<size_t> holding_start_;
 };
 
-// The box of the vertices, open to infinity on an axis where a vertex has a
-// NaN coordinate: it holds the containment test's own box.
-template <class Points>
-Rect vertex_box(const Points& vertices) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    Rect r{inf, inf, -inf, -inf};
-    bool nan_x = false, nan_y = false;
-    for (const Point& v : vertices) {
-        if (std::isnan(v.x)) {
-            nan_x = true;
-        } else {
-            r.min_x = std::min(r.min_x, v.x);
-            r.max_x = std::max(r.max_x, v.x);
-        }
-        if (std::isnan(v.y)) {
-            nan_y = true;
-        } else {
-            r.min_y = std::min(r.min_y, v.y);
-            r.max_y = std::max(r.max_y, v.y);
-        }
-    }
-    if (nan_x) r.min_x = -inf, r.max_x = inf;
-    if (nan_y) r.min_y = -inf, r.max_y = inf;
-    return r;
-}
-
 }  // namespace
 
 std::optional<ValidContour> valid_contour(const Geometry& contour) {
@@ -326,8 +377,8 @@ Geometry remove_inner_edges(const Geometry& geometry) {
     // open, which throws for the first one whose first or last row does not
     // decode; only then do the closed ones have every row decoded, as the
     // winding step does. So a failure of that decoding waits until every
-    // contour has been told. The bounds, probe and area of a closed contour
-    // are taken while its rows are at hand (the area throws for no decoded
+    // contour has been told. The probe and area of a closed contour are
+    // taken while its rows are at hand (the area throws for no decoded
     // rows).
     struct Closed {
         size_t begin, end;
@@ -335,8 +386,7 @@ Geometry remove_inner_edges(const Geometry& geometry) {
     };
     std::vector<std::pair<size_t, size_t>> open;
     std::vector<Closed> closed;
-    std::vector<Rect> bounds;
-    std::vector<Point> probes;
+    std::vector<Probe> probes;
     CommandRows contour;  // one contour's rows at a time, for the row walkers
     std::exception_ptr undecodable;
     for_each_contour_range(rows, [&](size_t begin, size_t end) {
@@ -347,22 +397,27 @@ Geometry remove_inner_edges(const Geometry& geometry) {
         }
         if (undecodable) return;
         try {
-            bounds.push_back(get_bounding_rect(contour));
+            check_rows_decode(contour);
         } catch (const InternalError&) {
             undecodable = std::current_exception();
             return;
         }
-        probes.push_back(first_end_point(contour));
+        probes.push_back(probe_of(contour));
         closed.push_back(Closed{begin, end, get_subpath_area(contour, 0)});
     });
     if (undecodable) std::rethrow_exception(undecodable);
-    contour = {};
 
     // The winding of the closed contours, then the external ones among
     // them: of area above 1e-9 as normalized.
     const std::vector<uint8_t> odd = odd_containment(
-        bounds, probes, [&](size_t i) { return end_point_run(rows_between(rows, closed[i].begin, closed[i].end)); });
-    bounds = {};
+        probes,
+        [&](size_t i) {
+            const std::span<const CommandRow> c = rows_between(rows, closed[i].begin, closed[i].end);
+            contour.assign(c.begin(), c.end());
+            return get_bounding_rect(contour);
+        },
+        [&](size_t i) { return end_point_run(rows_between(rows, closed[i].begin, closed[i].end)); });
+    contour = {};
     probes = {};
     std::vector<size_t> kept;                           // by position in closed
     std::vector<std::pair<size_t, Geometry>> reversed;  // the kept ones reversed, by position in closed
@@ -483,21 +538,19 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
 
 InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> contours) {
     std::vector<size_t> probed;
-    std::vector<Rect> bounds;
-    std::vector<Point> probes;
+    std::vector<Probe> probes;
     for (size_t i = 0; i < contours.size(); ++i) {
         const CommandRows& rows = contours[i]->data;
         if (rows.empty() || !is_path_closed(rows, kDefaultTolerance)) continue;
-        // Decodes every row in order, throwing where the end-point walk
-        // would.
-        const Rect b = get_bounding_rect(rows);
+        // Every row decoded, as the end-point walk does.
+        check_rows_decode(rows);
         if (!(std::fabs(get_subpath_area(rows, 0)) > kZero)) continue;
         probed.push_back(i);
-        bounds.push_back(b);
-        probes.push_back(first_end_point(rows));
+        probes.push_back(probe_of(rows));
     }
-    const std::vector<uint8_t> odd =
-        odd_containment(bounds, probes, [&](size_t i) { return end_point_run(contours[probed[i]]->data); });
+    const std::vector<uint8_t> odd = odd_containment(
+        probes, [&](size_t i) { return get_bounding_rect(contours[probed[i]]->data); },
+        [&](size_t i) { return end_point_run(contours[probed[i]]->data); });
     InnerOuterSplit split;
     size_t next = 0;
     for (size_t i = 0; i < contours.size(); ++i) {
