@@ -313,3 +313,35 @@ def test_remove_duplicates_matches_the_literal_method(seed):
         xy = pool[rng.integers(0, len(pool), (n, 2))]
         points = [(float(x), float(y)) for x, y in xy]
         assert point_bits(path.remove_duplicates(points)) == point_bits(reference_remove_duplicates(points))
+
+
+def reference_remove_duplicates_by_key(points):
+    """The same rule through a dict: -0.0 keyed as 0.0, a point holding NaN
+    kept always."""
+    kept, seen = [], set()
+    for x, y in points:
+        if math.isnan(x) or math.isnan(y):
+            kept.append((x, y))
+            continue
+        key = (x + 0.0, y + 0.0)
+        if key not in seen:
+            seen.add(key)
+            kept.append((x, y))
+    return kept
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_remove_duplicates_of_many_points_matches_the_literal_method(seed):
+    # Past the count where the points are dealt into parts by hash: tens of
+    # thousands of points, most of them repeats of a few or all distinct,
+    # with -0.0, NaN and infinities among them.
+    rng = np.random.default_rng(2470 + seed)
+    for n, distinct in ((30_000, 50), (70_000, 35_000), (50_000, 50_000), (5000, 4000)):
+        pool = np.concatenate([rng.normal(0.0, 1.0, distinct),
+                               [0.0, -0.0, math.nan, math.inf, -math.inf, 2.0**53, 2.0**53 + 1]])
+        xy = pool[rng.integers(0, len(pool), (n, 2))]
+        points = [(float(x), float(y)) for x, y in xy]
+        got = point_bits(path.remove_duplicates(points))
+        assert got == point_bits(reference_remove_duplicates_by_key(points))
+        if distinct <= 50:
+            assert got == point_bits(reference_remove_duplicates(points))

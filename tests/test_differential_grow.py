@@ -146,6 +146,53 @@ def test_grow_matches_the_literal_parent_search(seed, amount):
     assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
 
 
+def sheet(seed):
+    """70 to 200 contours over a sheet, past the count where the bounds
+    index lays a grid over the boxes: contours of every kind moved about
+    (none with NaN, which the offset refuses), with holes and islands,
+    repeats, and now and then a few frames around the sheet (boxes too large
+    for the grid) or a pile of nested squares at one place (cells too
+    crowded for it)."""
+    rng = random.Random(seed)
+    spread = rng.choice((15, 60))
+    rows = []
+    for _ in range(rng.randrange(70, 200)):
+        if rows and rng.random() < 0.08:
+            rows += rows[:5]
+            continue
+        x, y = rng.uniform(0, spread), rng.uniform(0, spread)
+        if rng.random() < 0.2:
+            size = rng.choice((2, 4))
+            rows += square(x, y, size) + square(x + size / 4, y + size / 4, size / 2) + \
+                square(x + size * 0.4, y + size * 0.4, size / 5)
+            continue
+        contour = [list(q) for q in contour_rows(rng)]
+        if any(math.isnan(v) for q in contour for v in q):
+            continue
+        for q in contour:
+            q[1] += x
+            q[2] += y
+        rows += contour
+    extra = rng.randrange(3)
+    if extra == 1:
+        rows = sum((square(-k, -k, spread + 10 + 2 * k) for k in range(rng.randrange(1, 4))), []) + rows
+    elif extra == 2:
+        cx, cy = rng.uniform(0, spread), rng.uniform(0, spread)
+        for k in range(60):
+            half = 0.01 * 1.1 ** k
+            rows += square(cx - half, cy - half, 2 * half)
+    g = Geometry()
+    g.data = np.array(rows, dtype=np.float64)
+    return g
+
+
+@pytest.mark.parametrize("amount", [0.2, -0.2])
+@pytest.mark.parametrize("seed", range(8))
+def test_sheets_grow_as_the_literal_parent_search(seed, amount):
+    g = sheet(seed)
+    assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
+
+
 @pytest.mark.parametrize("rows", [
     sum((square(-k, -k, 2 * k) for k in range(1, 12)), []),            # deep nesting
     square(0, 0, 10) + square(2, 2, 2) * 3 + square(6, 6, 2),          # equal holes, the first one wins

@@ -285,6 +285,74 @@ def many_vertex_drawing(seed):
     return contours
 
 
+def reversed_rows(rows):
+    """The rows drawn the other way, as path.reverse_contour draws them."""
+    g = Geometry()
+    g.data = np.array(rows, dtype=np.float64)
+    return path.reverse_contour(g).data.tolist()
+
+
+def sheet_drawing(seed):
+    """Some 70 to 220 contours, past the count where the bounds index lays a
+    grid over the boxes: small contours of every kind scattered over a
+    sheet, some with holes and islands in them, repeated and reversed copies
+    (a normalized contour equal to another input), open, spoilt and
+    degenerate ones; now and then a few frames around much of the sheet
+    (boxes too large for the grid), a pile of contours of very different
+    sizes at one place (cells too crowded for it), or many contours with
+    infinite or NaN bounds."""
+    rng = random.Random(seed)
+    count = rng.randrange(70, 220)
+    spread = rng.choice((20, 60, 200))
+    contours = []
+    while len(contours) < count:
+        r = rng.random()
+        if contours and r < 0.06:
+            contours.append(list(rng.choice(contours)))
+            continue
+        if contours and r < 0.10:
+            pick = rng.choice(contours)
+            if len(pick) >= 2 and pick[0][0] == 1.0 and all(not math.isnan(v) for v in pick[0]):
+                contours.append(reversed_rows(pick))
+                continue
+        x, y = rng.uniform(0, spread), rng.uniform(0, spread)
+        if r < 0.18:  # a square with a hole, and an island in the hole
+            size = rng.choice((2, 4, 8))
+            contours.append(square(x, y, size, clockwise=rng.random() < 0.5))
+            contours.append(square(x + size / 4, y + size / 4, size / 2, clockwise=rng.random() < 0.5))
+            if rng.random() < 0.5:
+                contours.append(square(x + size * 0.4, y + size * 0.4, size / 5))
+            continue
+        rows = contour_rows(rng)
+        if not rows:
+            contours.append(rows)
+            continue
+        moved = [list(q) for q in rows]
+        for q in moved:
+            q[1] += x
+            q[2] += y
+        while len(moved) > 5 and moved[5][0] == 1.0:
+            contours.append(moved[:5])
+            moved = moved[5:]
+        contours.append(moved)
+    extra = rng.randrange(4)
+    if extra == 1:
+        for k in range(rng.randrange(1, 5)):
+            contours.insert(rng.randrange(len(contours) + 1),
+                            square(-k, -k, spread * rng.uniform(0.5, 1.2) + 2 * k, clockwise=k % 2 == 1))
+    elif extra == 2:
+        for k in range(rng.randrange(20, 40)):
+            r = 0.002 * 1.25 ** k
+            contours.append(circle(spread / 2, spread / 2, r, clockwise=k % 2 == 1))
+    elif extra == 3:
+        for _ in range(rng.randrange(count // 3, count)):
+            rows = square(rng.uniform(0, spread), rng.uniform(0, spread), rng.choice((1, 3)))
+            rows[rng.randrange(1, 4)][rng.choice((1, 2))] = rng.choice((NAN, INF, -INF))
+            contours.append(rows)
+    rng.shuffle(contours)
+    return contours
+
+
 def geometries(contours):
     out = []
     for rows in contours:
@@ -322,8 +390,10 @@ def bits(arrays):
 
 
 SEEDS = range(60)
-# Drawings of a few dozen small contours, then of rings of many vertices.
-CASES = [(drawing, seed) for seed in SEEDS] + [(many_vertex_drawing, seed) for seed in range(24)]
+# Drawings of a few dozen small contours, then of rings of many vertices,
+# then sheets of hundreds of contours.
+CASES = [(drawing, seed) for seed in SEEDS] + [(many_vertex_drawing, seed) for seed in range(24)] + \
+    [(sheet_drawing, seed) for seed in range(10)]
 CASE_IDS = [f"{make.__name__}-{seed}" for make, seed in CASES]
 
 

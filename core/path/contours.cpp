@@ -32,28 +32,34 @@ CommandRow reversed_row(const Command& row, Point3D p, Point3D q) {
 }  // namespace
 
 std::vector<size_t> move_row_indices(const CommandRows& rows) {
+    // A row decodes to a Move exactly when its type code is the Move's.
     std::vector<size_t> out;
     for (size_t k = 0; k < rows.size(); ++k) {
-        const DecodedCommand d = command_from_row(rows[k]);
-        if (d.ok() && std::holds_alternative<Move>(d.command)) out.push_back(k);
+        if (command_type(rows[k]) == CommandType::Move) out.push_back(k);
     }
     return out;
+}
+
+std::vector<size_t> contour_starts(const CommandRows& rows) {
+    std::vector<size_t> starts;
+    if (rows.empty()) return starts;
+    starts = move_row_indices(rows);
+    if (starts.empty() || starts[0] > 0) {
+        // The rows before the first Move: their first row must decode.
+        command_from_row_or_throw(rows[0]);
+        starts.insert(starts.begin(), 0);
+    }
+    starts.push_back(rows.size());
+    return starts;
 }
 
 std::vector<Geometry> split_into_contours(const Geometry& geometry) {
     const CommandRows& rows = geometry.data;
     std::vector<Geometry> contours;
-    if (rows.empty()) return contours;
-    const std::vector<size_t> moves = move_row_indices(rows);
-    if (moves.empty()) {
-        contours.push_back(contour_of(rows, 0, rows.size()));
-    } else {
-        if (moves[0] > 0) contours.push_back(contour_of(rows, 0, moves[0]));
-        for (size_t m = 0; m < moves.size(); ++m) {
-            contours.push_back(contour_of(rows, moves[m], m + 1 < moves.size() ? moves[m + 1] : rows.size()));
-        }
-    }
-    retain_non_empty_contours(contours);
+    const std::vector<size_t> starts = contour_starts(rows);
+    if (starts.empty()) return contours;
+    contours.reserve(starts.size() - 1);
+    for (size_t k = 0; k + 1 < starts.size(); ++k) contours.push_back(contour_of(rows, starts[k], starts[k + 1]));
     return contours;
 }
 
@@ -64,6 +70,10 @@ void retain_non_empty_contours(std::vector<Geometry>& contours) {
 Geometry reverse_contour(const Geometry& contour) {
     const CommandRows& rows = contour.data;
     if (rows.empty() || !std::holds_alternative<Move>(command_from_row_or_throw(rows[0]))) return contour;
+    return reverse_contour_rows(rows);
+}
+
+Geometry reverse_contour_rows(std::span<const CommandRow> rows) {
     // Decoded from the last row back, so a bad row is reported in the order
     // the path is reversed.
     std::vector<Command> commands(rows.size());

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -22,12 +25,14 @@ namespace vardel {
 namespace {
 
 constexpr double kScale = static_cast<double>(CLIPPER_SCALE);
+constexpr size_t kNone = SIZE_MAX;
+constexpr size_t kLines = SIZE_MAX;
 
+// A valid contour with at least three vertices once a closing duplicate is
+// dropped; its rows stay in the geometry.
 struct GrowContour {
-    Geometry contour;
-    Polygon vertices;  // flattened, without a closing duplicate
-    IntPolygon int_path;
-    Rect bounds;
+    size_t begin = 0, end = 0;
+    size_t ring = kLines;  // its ring in GrowInput::rings, or kLines: its rows' end points
     double area = 0.0;
 };
 
@@ -42,21 +47,12 @@ double ring_area(const Polygon& v) {
     return 0.5 * std::fabs(sum);
 }
 
-std::optional<GrowContour> grow_contour(ValidContour&& valid) {
-    Polygon vertices = std::move(valid.vertices);
-    if (vertices.size() < 2) return std::nullopt;
-    if (std::fabs(vertices.back().x - vertices.front().x) < kZero &&
-        std::fabs(vertices.back().y - vertices.front().y) < kZero) {
-        vertices.pop_back();
-    }
-    if (vertices.size() < 3) return std::nullopt;
-    GrowContour g;
-    g.area = ring_area(vertices);
-    g.int_path = to_clipper_points(vertices, kScale);
-    g.bounds = valid.geo.data.empty() ? Rect{} : get_bounding_rect(valid.geo.data);
-    g.vertices = std::move(vertices);
-    g.contour = std::move(valid.geo);
-    return g;
+// The vertices without a closing duplicate; false when fewer than three
+// remain (or fewer than two were).
+bool drop_closing_duplicate(Polygon& v) {
+    if (v.size() < 2) return false;
+    if (std::fabs(v.back().x - v.front().x) < kZero && std::fabs(v.back().y - v.front().y) < kZero) v.pop_back();
+    return v.size() >= 3;
 }
 
 bool bounds_contain(const Rect& outer, const Rect& inner) {
@@ -64,63 +60,101 @@ bool bounds_contain(const Rect& outer, const Rect& inner) {
            outer.max_y >= inner.max_y;
 }
 
+// The contours grow works on, in order: where their rows are, their rings
+// (kept only for contours with curves: a contour of Lines has its rows' end
+// points), bounds and first vertices.
+struct GrowInput {
+    const CommandRows& rows;
+    std::vector<GrowContour> contours;
+    std::vector<Polygon> rings;
+    std::vector<Rect> bounds;   // of each contour's rows
+    std::vector<Point> firsts;  // each contour's first vertex
+    size_t vertex_count = 0;    // the ring vertices of all contours
+
+    std::span<const CommandRow> rows_of(size_t k) const {
+        return std::span<const CommandRow>(rows.data() + contours[k].begin, contours[k].end - contours[k].begin);
+    }
+    // Contour k's ring, into `out`.
+    void ring(size_t k, Polygon& out) const {
+        const GrowContour& c = contours[k];
+        if (c.ring != kLines) {
+            out = rings[c.ring];
+            return;
+        }
+        out.clear();
+        for (size_t i = c.begin; i < c.end; ++i) out.push_back(Point{rows[i][COL_X], rows[i][COL_Y]});
+        drop_closing_duplicate(out);
+    }
+};
+
+// A contour's ring prepared for the containment test, made on first use:
+// on a sheet of separate contours none is needed.
+struct Outline {
+    explicit Outline(Polygon v) : vertices(std::move(v)), prepared(vertices) {}
+    Polygon vertices;
+    PreparedPolygon prepared;
+};
+
 // The parent of each contour: of the larger contours that hold its bounds,
 // do not cross it and contain its first vertex, the smallest (the first of
 // equal ones). The index gives the contours that hold its bounds; they are
 // tried smallest first (earlier first among equal areas), so the first to
-// pass both full tests is the parent.
-std::vector<std::optional<size_t>> find_parents(const std::vector<GrowContour>& all) {
-    std::vector<Rect> bounds;
-    bounds.reserve(all.size());
-    for (const GrowContour& c : all) bounds.push_back(c.bounds);
+// pass both full tests is the parent. Each contour's parent is found on its
+// own, so the contours are taken in the index's order, for its cache.
+std::vector<size_t> find_parents(const GrowInput& in) {
+    const std::vector<GrowContour>& all = in.contours;
+    const std::vector<Rect>& bounds = in.bounds;
     const BoundsIndex index(bounds);
-    // A contour around many others is tried as the parent of each: prepared once.
-    std::vector<PreparedPolygon> outlines;
-    outlines.reserve(all.size());
-    for (const GrowContour& c : all) outlines.emplace_back(c.vertices);
-    std::vector<std::optional<size_t>> parent(all.size());
+    std::vector<std::unique_ptr<Outline>> outlines;
+    std::vector<size_t> parent(all.size(), kNone);
     std::vector<size_t> candidates;
-    for (size_t k = 0; k < all.size(); ++k) {
-        const GrowContour& c = all[k];
+    index.for_each_entry([&](size_t k) {
+        const Rect& b = bounds[k];
         // Bounds with a NaN are held by none, not even by themselves.
-        if (!bounds_contain(c.bounds, c.bounds)) continue;
+        if (!bounds_contain(b, b)) return;
         candidates.clear();
-        index.for_each_holding(c.bounds, [&](size_t s) {
-            if (s != k && bounds_contain(all[s].bounds, c.bounds) && all[s].area > c.area) candidates.push_back(s);
+        index.for_each_holding(b, [&](size_t s) {
+            if (s != k && bounds_contain(bounds[s], b) && all[s].area > all[k].area) candidates.push_back(s);
         });
         // Smallest (area, position) first, taken off a heap: most often the
         // first one passes and the rest are never ordered. Areas here are
-        // never NaN: each is greater than c.area.
+        // never NaN: each is greater than all[k].area.
         const auto later = [&](size_t l, size_t r) {
             return all[r].area < all[l].area || (all[r].area == all[l].area && r < l);
         };
         std::make_heap(candidates.begin(), candidates.end(), later);
         for (auto end = candidates.end(); end != candidates.begin(); --end) {
             std::pop_heap(candidates.begin(), end, later);
-            const GrowContour& o = all[*(end - 1)];
-            if (find_any_intersection(c.contour.data, o.contour.data, false, false)) continue;
-            if (!outlines[*(end - 1)].contains(c.vertices[0].x, c.vertices[0].y)) continue;
-            parent[k] = *(end - 1);
+            const size_t s = *(end - 1);
+            if (find_any_intersection(in.rows_of(k), in.rows_of(s), false, false)) continue;
+            if (outlines.empty()) outlines.resize(all.size());
+            if (!outlines[s]) {
+                Polygon v;
+                in.ring(s, v);
+                outlines[s] = std::make_unique<Outline>(std::move(v));
+            }
+            if (!outlines[s]->prepared.contains(in.firsts[k].x, in.firsts[k].y)) continue;
+            parent[k] = s;
             break;
         }
-    }
+    });
     return parent;
 }
 
 // Whether each contour is a hole: an odd number of parent links up from it.
 // Each link is followed once: a parent's answer is known before its child's
 // is taken from it.
-std::vector<bool> hole_flags(const std::vector<std::optional<size_t>>& parent) {
+std::vector<bool> hole_flags(const std::vector<size_t>& parent) {
     std::vector<signed char> odd(parent.size(), -1);  // -1: not yet known
     std::vector<size_t> chain;
     for (size_t k = 0; k < parent.size(); ++k) {
         size_t u = k;
-        while (odd[u] < 0 && parent[u]) {
+        while (odd[u] < 0 && parent[u] != kNone) {
             chain.push_back(u);
-            u = *parent[u];
+            u = parent[u];
         }
         if (odd[u] < 0) odd[u] = 0;
-        for (; !chain.empty(); chain.pop_back()) odd[chain.back()] = static_cast<signed char>(1 - odd[*parent[chain.back()]]);
+        for (; !chain.empty(); chain.pop_back()) odd[chain.back()] = static_cast<signed char>(1 - odd[parent[chain.back()]]);
     }
     count_steps(parent.size());
     return std::vector<bool>(odd.begin(), odd.end());
@@ -138,18 +172,25 @@ void append_ring_rows(const Polygon& ring, CommandRows& rows) {
     rows.push_back(line_row({ring[0].x, ring[0].y, 0.0}));
 }
 
+// A contour's ring as the clipping engine holds it: on its integer grid.
+Polygon quantised_ring(const GrowInput& in, size_t k, Polygon& scratch) {
+    in.ring(k, scratch);
+    return from_clipper_points(to_clipper_points(scratch, kScale), kScale);
+}
+
 // One outer contour grown with its holes shrunk and cut out. All holes are
 // cut in one difference: cut one at a time, the hole ring left by the first
 // cut would count as material of its own in the next. So that overlapping
 // holes drawn in opposite directions still add up, each hole's pieces are
 // turned to run like the first hole's.
-PolygonList grow_group(const GrowContour& outer, const std::vector<const GrowContour*>& holes, double amount) {
-    PolygonList pieces = offset_polygon(from_clipper_points(outer.int_path, kScale), amount);
+PolygonList grow_group(const GrowInput& in, size_t outer, std::span<const size_t> holes, double amount,
+                       Polygon& scratch) {
+    PolygonList pieces = offset_polygon(quantised_ring(in, outer, scratch), amount);
     if (pieces.empty() || holes.empty()) return pieces;
     PolygonList clips;
     std::optional<bool> first_positive;
-    for (const GrowContour* hole : holes) {
-        PolygonList shrunk = offset_polygon(from_clipper_points(hole->int_path, kScale), -amount);
+    for (size_t hole : holes) {
+        PolygonList shrunk = offset_polygon(quantised_ring(in, hole, scratch), -amount);
         if (shrunk.empty()) continue;
         const bool positive = total_signed_area(shrunk) >= 0.0;
         if (!first_positive) first_positive = positive;
@@ -162,32 +203,67 @@ PolygonList grow_group(const GrowContour& outer, const std::vector<const GrowCon
     return get_polygon_sets_difference(pieces, clips);
 }
 
+// The valid contours of the geometry with a ring of at least three
+// vertices, in order, found in one pass over its rows.
+GrowInput grow_input(const Geometry& geometry) {
+    GrowInput in{geometry.data, {}, {}, {}, {}, 0};
+    Polygon ring;
+    for_each_valid_contour(in.rows, [&](size_t begin, size_t end, const Rect& bounds, const Polygon& vertices, bool lines) {
+        ring = vertices;
+        if (!drop_closing_duplicate(ring)) return;
+        GrowContour c{begin, end, kLines, ring_area(ring)};
+        if (!lines) {
+            c.ring = in.rings.size();
+            in.rings.push_back(ring);
+        }
+        in.contours.push_back(c);
+        in.bounds.push_back(bounds);
+        in.firsts.push_back(ring[0]);
+        in.vertex_count += ring.size();
+    });
+    return in;
+}
+
 }  // namespace
 
 Geometry grow(const Geometry& geometry, double amount) {
-    std::vector<GrowContour> contours;
-    for (ValidContour& v : get_valid_contours_data(split_into_contours(geometry))) {
-        if (std::optional<GrowContour> g = grow_contour(std::move(v))) contours.push_back(std::move(*g));
-    }
-    const size_t n = contours.size();
-    const std::vector<std::optional<size_t>> parent = find_parents(contours);
+    const GrowInput in = grow_input(geometry);
+    const size_t n = in.contours.size();
+    const std::vector<size_t> parent = find_parents(in);
     const std::vector<bool> hole = hole_flags(parent);
 
     // Outer contours (even depth) open groups in their own order; a hole
     // (odd depth) joins its parent's group, holes in ascending order.
-    std::vector<std::vector<const GrowContour*>> holes(n);
     std::vector<size_t> outers;
+    std::vector<size_t> hole_start;  // the holes of contour k: holes[hole_start[k] .. hole_start[k + 1])
+    std::vector<size_t> holes;
     for (size_t k = 0; k < n; ++k) {
         if (!hole[k]) {
             outers.push_back(k);
         } else {
-            holes[*parent[k]].push_back(&contours[k]);
+            if (hole_start.empty()) hole_start.assign(n + 1, 0);
+            ++hole_start[parent[k] + 1];
+        }
+    }
+    if (!hole_start.empty()) {
+        for (size_t k = 0; k < n; ++k) hole_start[k + 1] += hole_start[k];
+        holes.resize(hole_start[n]);
+        std::vector<size_t> next(hole_start.begin(), hole_start.end() - 1);
+        for (size_t k = 0; k < n; ++k) {
+            if (hole[k]) holes[next[parent[k]]++] = k;
         }
     }
 
     Geometry out;
+    // A ring of v vertices comes out as v + 1 rows: room for as many as the
+    // contours have, which grown mitred corners seldom exceed.
+    out.data.reserve(in.vertex_count + n);
+    Polygon scratch;
     for (size_t k : outers) {
-        for (const Polygon& ring : grow_group(contours[k], holes[k], amount)) append_ring_rows(ring, out.data);
+        const std::span<const size_t> own =
+            hole_start.empty() ? std::span<const size_t>()
+                               : std::span<const size_t>(holes.data() + hole_start[k], hole_start[k + 1] - hole_start[k]);
+        for (const Polygon& ring : grow_group(in, k, own, amount, scratch)) append_ring_rows(ring, out.data);
     }
     return out;
 }

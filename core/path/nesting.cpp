@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "core/command.h"
+#include "core/error.h"
 #include "core/interrupt.h"
 #include "core/path/analysis.h"
 #include "core/path/bounds_index.h"
@@ -19,64 +23,219 @@ namespace vardel {
 
 namespace {
 
-// A closed contour's end-point vertices, their bounds and its probe point
-// (the first vertex), for the containment counts.
-struct ContourProbe {
-    Polygon vertices;
-    Rect bounds;
-    Point probe;
-};
+std::span<const CommandRow> rows_between(const CommandRows& rows, size_t begin, size_t end) {
+    return std::span<const CommandRow>(rows.data() + begin, end - begin);
+}
 
-// The end-point vertices of the first run of `segments`, in x and y.
-Polygon end_point_vertices(const std::vector<Polygon3D>& runs) {
+// The x and y of the end point of each row from the first up to the next
+// Move: the first run of Geometry::segments for rows that start with a Move.
+Polygon end_point_run(std::span<const CommandRow> rows) {
     Polygon out;
-    if (runs.empty()) return out;
-    out.reserve(runs.front().size());
-    for (const Point3D& p : runs.front()) out.push_back(Point{p.x, p.y});
+    if (rows.empty()) return out;
+    size_t end = 1;
+    while (end < rows.size() && command_type(rows[end]) != CommandType::Move) ++end;
+    out.reserve(end);
+    for (size_t k = 0; k < end; ++k) out.push_back(Point{rows[k][COL_X], rows[k][COL_Y]});
     return out;
 }
 
-ContourProbe make_probe(Polygon&& vertices, const CommandRows& rows) {
-    ContourProbe c{std::move(vertices), get_bounding_rect(rows), Point{}};
-    if (!c.vertices.empty()) c.probe = c.vertices.front();
-    return c;
+// The first end point of rows that start with a Move: the probe point.
+Point first_end_point(std::span<const CommandRow> rows) { return Point{rows[0][COL_X], rows[0][COL_Y]}; }
+
+// A contour's outline for the full containment test, prepared for many
+// probes; its vertices are its own or held elsewhere.
+class Outline {
+public:
+    explicit Outline(Polygon vertices) : own_(std::move(vertices)), prepared_(own_) {}
+    explicit Outline(std::span<const Point> vertices) : prepared_(vertices) {}
+    Outline(const Outline&) = delete;
+    Outline& operator=(const Outline&) = delete;
+    bool contains(Point p) { return prepared_.contains(p.x, p.y); }
+
+private:
+    Polygon own_;
+    PreparedPolygon prepared_;
+};
+
+// The outlines of n contours, each made on first use: on a sheet of
+// separate contours no probe reaches another contour's bounds, and none is
+// ever made.
+class LazyOutlines {
+public:
+    explicit LazyOutlines(size_t n) : n_(n) {}
+
+    template <class Make>
+    Outline& get(size_t k, Make&& make) {
+        if (outlines_.empty()) outlines_.resize(n_);
+        if (!outlines_[k]) outlines_[k] = make();
+        return *outlines_[k];
+    }
+
+private:
+    size_t n_;
+    std::vector<std::unique_ptr<Outline>> outlines_;
+};
+
+// The box of the vertices, open to infinity on an axis where a vertex has a
+// NaN coordinate: it holds the containment test's own box, so no point
+// outside it is inside the vertices.
+template <class Points>
+Rect vertex_box(const Points& vertices) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    Rect r{inf, inf, -inf, -inf};
+    bool nan_x = false, nan_y = false;
+    for (const Point& v : vertices) {
+        if (std::isnan(v.x)) {
+            nan_x = true;
+        } else {
+            r.min_x = std::min(r.min_x, v.x);
+            r.max_x = std::max(r.max_x, v.x);
+        }
+        if (std::isnan(v.y)) {
+            nan_y = true;
+        } else {
+            r.min_y = std::min(r.min_y, v.y);
+            r.max_y = std::max(r.max_y, v.y);
+        }
+    }
+    if (nan_x) r.min_x = -inf, r.max_x = inf;
+    if (nan_y) r.min_y = -inf, r.max_y = inf;
+    return r;
 }
 
-// Inclusive bounds first (a comparison with NaN counts as inside), then the
-// library's containment rule on the other contour's vertices.
-bool probe_inside(Point p, const ContourProbe& other, PreparedPolygon& other_vertices) {
-    count_steps();
-    if (outside_rect(other.bounds, p.x, p.y)) return false;
-    return other_vertices.contains(p.x, p.y);
+// The end points of the rows up to the next Move, as a range of points.
+class EndPointRun {
+public:
+    explicit EndPointRun(std::span<const CommandRow> rows) : rows_(rows.first(run_length(rows))) {}
+    struct Iterator {
+        const CommandRow* row;
+        Point operator*() const { return Point{(*row)[COL_X], (*row)[COL_Y]}; }
+        Iterator& operator++() {
+            ++row;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return row != other.row; }
+    };
+    Iterator begin() const { return {rows_.data()}; }
+    Iterator end() const { return {rows_.data() + rows_.size()}; }
+
+private:
+    static size_t run_length(std::span<const CommandRow> rows) {
+        size_t end = rows.empty() ? 0 : 1;
+        while (end < rows.size() && command_type(rows[end]) != CommandType::Move) ++end;
+        return end;
+    }
+    std::span<const CommandRow> rows_;
+};
+
+// Throws the internal error "invalid command" at the first row that does
+// not decode, as every row walker does.
+void check_rows_decode(std::span<const CommandRow> rows) {
+    for (const CommandRow& row : rows) {
+        if (!is_known(command_type(row))) throw_invalid_command(row);
+    }
 }
 
-// For each probed contour in order, how many of the other probed contours
-// contain its probe point. The index only narrows the bounds test; each
-// contour it reports is tested in full.
-std::vector<size_t> containment_counts(const std::vector<std::optional<ContourProbe>>& probes) {
-    std::vector<Rect> bounds;
-    std::vector<size_t> ids;
-    for (size_t j = 0; j < probes.size(); ++j) {
-        if (!probes[j]) continue;
-        bounds.push_back(probes[j]->bounds);
-        ids.push_back(j);
-    }
-    const BoundsIndex index(bounds, ids);
-    // A contour holding many others is probed by each: prepared once.
-    std::vector<PreparedPolygon> vertices;
-    vertices.reserve(probes.size());
-    for (const std::optional<ContourProbe>& c : probes) {
-        vertices.emplace_back(c ? std::span<const Point>(c->vertices) : std::span<const Point>());
-    }
-    std::vector<size_t> counts(probes.size(), 0);
-    for (size_t i = 0; i < probes.size(); ++i) {
-        if (!probes[i]) continue;
-        const Point p = probes[i]->probe;
+// A closed contour as the containment counts see it: its probe point (the
+// first end point) and the box of its end-point outline, where alone its
+// outline can hold a point.
+struct Probe {
+    Point point;
+    Rect box;
+};
+
+Probe probe_of(std::span<const CommandRow> rows) {
+    return Probe{first_end_point(rows), vertex_box(EndPointRun(rows))};
+}
+
+// For each probed contour, whether an odd number of the others contain its
+// probe point: their bounding rect holds it (inclusive, a comparison with
+// NaN counts as inside) and so does the library's containment rule on their
+// end-point outline. The index over the outlines' boxes only narrows the
+// search; a contour whose box holds the point has its bounding rect
+// (bounds_of) and its outline (outline_of) taken, once, and tested. Probes
+// are taken in the index's order, for its cache.
+template <class BoundsOf, class OutlineOf>
+std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&& bounds_of, OutlineOf&& outline_of) {
+    const size_t n = probes.size();
+    std::vector<uint8_t> odd(n, 0);
+    if (n < 2) return odd;
+    std::vector<Rect> boxes(n);
+    for (size_t i = 0; i < n; ++i) boxes[i] = probes[i].box;
+    const BoundsIndex index(boxes);
+    LazyOutlines outlines(n);
+    std::vector<std::optional<Rect>> bounds;  // made on first use
+    index.for_each_entry([&](size_t i) {
+        const Point p = probes[i].point;
         index.for_each_holding(p, [&](size_t j) {
-            if (j != i && probe_inside(p, *probes[j], vertices[j])) ++counts[i];
+            if (j == i) return;
+            count_steps();
+            if (bounds.empty()) bounds.resize(n);
+            if (!bounds[j]) bounds[j] = bounds_of(j);
+            if (outside_rect(*bounds[j], p.x, p.y)) return;
+            if (outlines.get(j, [&] { return std::make_unique<Outline>(outline_of(j)); }).contains(p)) odd[i] ^= 1;
         });
+    });
+    return odd;
+}
+
+// Asks for the record of contour k + 8 and the rows of contour k + 4 while
+// contour k is worked on: the records and rows of a list lie wherever their
+// owners put them, so that each contour would otherwise wait for its own.
+void prefetch_ahead(std::span<const Geometry* const> contours, size_t k) {
+    constexpr size_t kRecordsAhead = 8, kRowsAhead = 4;
+    if (k + kRecordsAhead < contours.size()) __builtin_prefetch(contours[k + kRecordsAhead]);
+    if (k + kRowsAhead < contours.size()) {
+        const CommandRows& rows = contours[k + kRowsAhead]->data;
+        const char* first = reinterpret_cast<const char*>(rows.data());
+        const char* end = reinterpret_cast<const char*>(rows.data() + rows.size());
+        for (const char* line = first; line < end && line < first + 512; line += 64) __builtin_prefetch(line);
     }
-    return counts;
+}
+
+// What normalize_winding_orders does with a list of contours: the non-empty
+// open ones are copied, in order; then every closed one, at even depth
+// counter-clockwise and at odd depth clockwise, is reversed where it is not.
+// The depth counts the other closed contours that contain its first end point
+// (their end-point outline, within their bounds).
+struct WindingPlan {
+    std::vector<size_t> open;      // indexes of the open contours, in order
+    std::vector<size_t> closed;    // indexes of the closed contours, in order
+    std::vector<double> area;      // the subpath area of each closed contour
+    std::vector<uint8_t> reverse;  // whether each closed contour is reversed
+};
+
+WindingPlan plan_winding(std::span<const Geometry* const> contours) {
+    WindingPlan plan;
+    std::vector<Probe> probes;
+    for (size_t k = 0; k < contours.size(); ++k) {
+        prefetch_ahead(contours, k);
+        const Geometry& c = *contours[k];
+        if (c.data.empty() && c.pending_data.empty()) continue;
+        if (!is_path_closed(c.data, kDefaultTolerance)) {
+            plan.open.push_back(k);
+            continue;
+        }
+        plan.closed.push_back(k);
+        // Every row decoded, as the end-point walk does; the area, which
+        // throws for no decoded rows, is taken while the rows are at hand.
+        check_rows_decode(c.data);
+        probes.push_back(probe_of(c.data));
+        plan.area.push_back(get_subpath_area(c.data, 0));
+    }
+    const std::vector<uint8_t> odd = odd_containment(
+        probes, [&](size_t i) { return get_bounding_rect(contours[plan.closed[i]]->data); },
+        [&](size_t i) { return end_point_run(contours[plan.closed[i]]->data); });
+    plan.reverse.resize(plan.closed.size());
+    for (size_t i = 0; i < plan.closed.size(); ++i) plan.reverse[i] = (odd[i] == 0) != (plan.area[i] > 0.0);
+    return plan;
+}
+
+std::vector<const Geometry*> pointers_to(const std::vector<Geometry>& contours) {
+    std::vector<const Geometry*> out;
+    out.reserve(contours.size());
+    for (const Geometry& c : contours) out.push_back(&c);
+    return out;
 }
 
 // Which valid contours contain the first vertex of which, as the two-way
@@ -94,50 +253,54 @@ class ContainmentLinks {
 public:
     using Index = uint32_t;  // far more contours than rows fit in memory
 
-    explicit ContainmentLinks(const std::vector<ValidContour>& valid) {
-        const size_t n = valid.size();
+    // `boxes[i]` holds the box of contour i's vertices, `firsts[i]` its first
+    // vertex; outline_of(i) gives an Outline of its vertices.
+    template <class OutlineOf>
+    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf&& outline_of) {
+        const size_t n = boxes.size();
         if (n > std::numeric_limits<Index>::max()) throw std::length_error("too many contours");
-        std::vector<Rect> boxes;
-        std::vector<size_t> ids;
-        for (size_t i = 0; i < n; ++i) {
-            if (valid[i].vertices.empty()) continue;
-            boxes.push_back(vertex_box(valid[i].vertices));
-            ids.push_back(i);
-        }
-        const BoundsIndex index(boxes, ids);
-        // A contour holding many others is probed by each: prepared once.
-        std::vector<PreparedPolygon> outlines;
-        outlines.reserve(n);
-        for (const ValidContour& c : valid) outlines.emplace_back(c.vertices);
-        inside_start_.assign(1, 0);
-        std::vector<Index> found;
-        std::vector<size_t> holding_count(n, 0);
-        for (size_t j = 0; j < n; ++j) {
-            found.clear();
-            if (!valid[j].vertices.empty()) {
-                const Point p = valid[j].vertices.front();
+        // (j, i): the first vertex of j lies inside i.
+        std::vector<std::pair<Index, Index>> pairs;
+        if (n >= 2) {
+            const BoundsIndex index(boxes);
+            LazyOutlines outlines(n);
+            index.for_each_entry([&](size_t j) {
+                const Point p = firsts[j];
                 index.for_each_holding(p, [&](size_t i) {
-                    if (i != j && outlines[i].contains(p.x, p.y)) found.push_back(static_cast<Index>(i));
+                    if (i != j && outlines.get(i, [&] { return outline_of(i); }).contains(p)) {
+                        pairs.emplace_back(static_cast<Index>(j), static_cast<Index>(i));
+                    }
                 });
-                std::sort(found.begin(), found.end());
-            }
-            for (Index i : found) ++holding_count[i];
-            inside_.insert(inside_.end(), found.begin(), found.end());
-            inside_start_.push_back(inside_.size());
+            });
         }
-        inside_.shrink_to_fit();
+        if (pairs.empty()) return;
+        std::sort(pairs.begin(), pairs.end());
+        count_steps(pairs.size());
+        inside_start_.assign(n + 1, 0);
         holding_start_.assign(n + 1, 0);
-        for (size_t i = 0; i < n; ++i) holding_start_[i + 1] = holding_start_[i] + holding_count[i];
-        holding_.resize(inside_.size());
+        inside_.resize(pairs.size());
+        holding_.resize(pairs.size());
+        for (const auto& [j, i] : pairs) {
+            ++inside_start_[j + 1];
+            ++holding_start_[i + 1];
+        }
+        for (size_t k = 0; k < n; ++k) {
+            inside_start_[k + 1] += inside_start_[k];
+            holding_start_[k + 1] += holding_start_[k];
+        }
+        // The pairs by j, then i: each inside list ascending, and each
+        // holding list filled in ascending j.
         std::vector<size_t> next(holding_start_.begin(), holding_start_.end() - 1);
-        for (size_t j = 0; j < n; ++j) {
-            for (size_t k = inside_start_[j]; k < inside_start_[j + 1]; ++k) holding_[next[inside_[k]]++] = static_cast<Index>(j);
-            count_steps(1 + inside_start_[j + 1] - inside_start_[j]);
+        for (size_t k = 0; k < pairs.size(); ++k) {
+            const auto [j, i] = pairs[k];
+            inside_[k] = i;
+            holding_[next[i]++] = j;
         }
     }
 
     template <class F>
     void for_each_neighbour(size_t u, F&& f) const {
+        if (inside_start_.empty()) return;
         const Index* in = inside_.data() + inside_start_[u];
         const Index* in_end = inside_.data() + inside_start_[u + 1];
         const Index* split = std::lower_bound(in, in_end, static_cast<Index>(u));
@@ -147,18 +310,7 @@ public:
     }
 
 private:
-    // The box of the vertices, open to infinity on an axis where a vertex
-    // has a NaN coordinate: it holds the containment test's own box.
-    static Rect vertex_box(const Polygon& vertices) {
-        Rect r = get_polygon_bounds(vertices);
-        constexpr double inf = std::numeric_limits<double>::infinity();
-        for (const Point& v : vertices) {
-            if (std::isnan(v.x)) r.min_x = -inf, r.max_x = inf;
-            if (std::isnan(v.y)) r.min_y = -inf, r.max_y = inf;
-        }
-        return r;
-    }
-
+    // Empty when no contour holds another.
     std::vector<Index> inside_;
     std::vector<size_t> inside_start_;
     std::vector<Index> holding_;
@@ -185,46 +337,140 @@ std::vector<ValidContour> get_valid_contours_data(const std::vector<Geometry>& c
     return out;
 }
 
-std::vector<Geometry> normalize_winding_orders(const std::vector<Geometry>& contours) {
+std::vector<Geometry> normalize_winding_orders(std::span<const Geometry* const> contours) {
+    const WindingPlan plan = plan_winding(contours);
     std::vector<Geometry> out;
-    std::vector<const Geometry*> closed;
-    std::vector<std::optional<ContourProbe>> probes;
-    for (const Geometry& c : contours) {
-        if (c.data.empty() && c.pending_data.empty()) continue;
-        if (!is_path_closed(c.data, kDefaultTolerance)) {
-            out.push_back(c);
+    out.reserve(plan.open.size() + plan.closed.size());
+    for (size_t k : plan.open) out.push_back(*contours[k]);
+    for (size_t i = 0; i < plan.closed.size(); ++i) {
+        const Geometry& c = *contours[plan.closed[i]];
+        out.push_back(plan.reverse[i] ? reverse_contour(c) : c);
+    }
+    return out;
+}
+
+std::vector<Geometry> normalize_winding_orders(const std::vector<Geometry>& contours) {
+    return normalize_winding_orders(pointers_to(contours));
+}
+
+std::vector<SourcedContour> filter_to_external_contour_sources(std::span<const Geometry* const> contours) {
+    std::vector<SourcedContour> out;
+    if (contours.empty()) return out;
+    const WindingPlan plan = plan_winding(contours);
+    // The normalized contours of area above 1e-9, in their order: the open
+    // ones first, then the closed ones, as they are or reversed.
+    for (size_t k : plan.open) {
+        const CommandRows& rows = contours[k]->data;
+        if (!rows.empty() && get_subpath_area(rows, 0) > kZero) out.push_back(SourcedContour{k, std::nullopt});
+    }
+    for (size_t i = 0; i < plan.closed.size(); ++i) {
+        const size_t k = plan.closed[i];
+        if (!plan.reverse[i]) {
+            if (plan.area[i] > kZero) out.push_back(SourcedContour{k, std::nullopt});
             continue;
         }
-        closed.push_back(&c);
-        probes.push_back(make_probe(end_point_vertices(c.segments()), c.data));
-    }
-    const std::vector<size_t> depth = containment_counts(probes);
-    for (size_t i = 0; i < closed.size(); ++i) {
-        const bool even = depth[i] % 2 == 0;
-        const bool ccw = get_subpath_area(closed[i]->data, 0) > 0.0;
-        out.push_back(even == ccw ? *closed[i] : reverse_contour(*closed[i]));
+        Geometry r = reverse_contour(*contours[k]);
+        if (!r.data.empty() && get_subpath_area(r.data, 0) > kZero) out.push_back(SourcedContour{k, std::move(r)});
     }
     return out;
 }
 
 std::vector<Geometry> filter_to_external_contours(const std::vector<Geometry>& contours) {
     std::vector<Geometry> out;
-    if (contours.empty()) return out;
-    for (Geometry& c : normalize_winding_orders(contours)) {
-        if (!c.data.empty() && get_subpath_area(c.data, 0) > kZero) out.push_back(std::move(c));
-    }
+    std::vector<SourcedContour> sources = filter_to_external_contour_sources(pointers_to(contours));
+    out.reserve(sources.size());
+    for (SourcedContour& s : sources) out.push_back(s.reversed ? std::move(*s.reversed) : contours[s.source]);
     return out;
 }
 
 Geometry remove_inner_edges(const Geometry& geometry) {
     if (geometry.data.empty() && geometry.pending_data.empty()) return Geometry{};
-    std::vector<Geometry> contours = split_into_contours(geometry);
-    if (contours.empty()) return Geometry{};
-    std::vector<Geometry> closed, open;
-    for (Geometry& c : contours) (c.is_closed(kDefaultTolerance) ? closed : open).push_back(std::move(c));
+    const CommandRows& rows = geometry.data;
+    if (rows.empty()) return Geometry{};
+
+    // One pass over the contours. Every contour is first told closed or
+    // open, which throws for the first one whose first or last row does not
+    // decode; only then do the closed ones have every row decoded, as the
+    // winding step does. So a failure of that decoding waits until every
+    // contour has been told. The probe and area of a closed contour are
+    // taken while its rows are at hand (the area throws for no decoded
+    // rows).
+    struct Closed {
+        size_t begin, end;
+        double area;
+    };
+    std::vector<std::pair<size_t, size_t>> open;
+    std::vector<Closed> closed;
+    std::vector<Probe> probes;
+    CommandRows contour;  // one contour's rows at a time, for the row walkers
+    std::exception_ptr undecodable;
+    for_each_contour_range(rows, [&](size_t begin, size_t end) {
+        contour.assign(rows.begin() + static_cast<std::ptrdiff_t>(begin), rows.begin() + static_cast<std::ptrdiff_t>(end));
+        if (!is_path_closed(contour, kDefaultTolerance)) {
+            open.emplace_back(begin, end);
+            return;
+        }
+        if (undecodable) return;
+        try {
+            check_rows_decode(contour);
+        } catch (const InternalError&) {
+            undecodable = std::current_exception();
+            return;
+        }
+        probes.push_back(probe_of(contour));
+        closed.push_back(Closed{begin, end, get_subpath_area(contour, 0)});
+    });
+    if (undecodable) std::rethrow_exception(undecodable);
+
+    // The winding of the closed contours, then the external ones among
+    // them: of area above 1e-9 as normalized.
+    const std::vector<uint8_t> odd = odd_containment(
+        probes,
+        [&](size_t i) {
+            const std::span<const CommandRow> c = rows_between(rows, closed[i].begin, closed[i].end);
+            contour.assign(c.begin(), c.end());
+            return get_bounding_rect(contour);
+        },
+        [&](size_t i) { return end_point_run(rows_between(rows, closed[i].begin, closed[i].end)); });
+    contour = {};
+    probes = {};
+    std::vector<size_t> kept;                           // by position in closed
+    std::vector<std::pair<size_t, Geometry>> reversed;  // the kept ones reversed, by position in closed
+    size_t total = 0;
+    for (size_t i = 0; i < closed.size(); ++i) {
+        const Closed& c = closed[i];
+        if ((odd[i] == 0) == (c.area > 0.0)) {
+            if (c.area > kZero) {
+                kept.push_back(i);
+                total += c.end - c.begin;
+            }
+            continue;
+        }
+        Geometry r = reverse_contour_rows(rows_between(rows, c.begin, c.end));
+        if (!r.data.empty() && get_subpath_area(r.data, 0) > kZero) {
+            kept.push_back(i);
+            total += r.data.size();
+            reversed.emplace_back(i, std::move(r));
+        }
+    }
+    for (const auto& [begin, end] : open) total += end - begin;
+
     Geometry out;
-    for (const Geometry& c : filter_to_external_contours(closed)) out.extend(c);
-    for (const Geometry& c : open) out.extend(c);
+    out.data.reserve(total);
+    size_t next_reversed = 0;
+    for (size_t i : kept) {
+        if (next_reversed < reversed.size() && reversed[next_reversed].first == i) {
+            const CommandRows& r = reversed[next_reversed++].second.data;
+            out.data.insert(out.data.end(), r.begin(), r.end());
+        } else {
+            const std::span<const CommandRow> c = rows_between(rows, closed[i].begin, closed[i].end);
+            out.data.insert(out.data.end(), c.begin(), c.end());
+        }
+    }
+    for (const auto& [begin, end] : open) {
+        const std::span<const CommandRow> c = rows_between(rows, begin, end);
+        out.data.insert(out.data.end(), c.begin(), c.end());
+    }
     out.last_move_to = geometry.last_move_to;
     out.uniform_scalable = true;
     return out;
@@ -232,27 +478,60 @@ Geometry remove_inner_edges(const Geometry& geometry) {
 
 std::vector<Geometry> split_into_components(const Geometry& geometry) {
     if (geometry.data.empty() && geometry.pending_data.empty()) return {};
-    const std::vector<Geometry> contours = split_into_contours(geometry);
-    if (contours.size() < 2) return {geometry};
-    const std::vector<ValidContour> valid = get_valid_contours_data(contours);
-    const size_t n = valid.size();
+    const CommandRows& rows = geometry.data;
+    if (rows.empty()) return {geometry};
+    // Fewer than 2 contours: none but the first starts after row 0. The rows
+    // before a first Move must decode their first row all the same.
+    if (command_type(rows[0]) != CommandType::Move) command_from_row_or_throw(rows[0]);
+    size_t second = 1;
+    while (second < rows.size() && command_type(rows[second]) != CommandType::Move) ++second;
+    if (second == rows.size()) return {geometry};
 
-    const ContainmentLinks links(valid);
+    // The valid contours: their rows, the boxes of their vertices and their
+    // first vertices; the flattened vertices of those with curves are kept.
+    struct Valid {
+        size_t begin, end;
+        size_t flat;  // in `flattened`, or kLines
+    };
+    constexpr size_t kLines = SIZE_MAX;
+    std::vector<Valid> valid;
+    std::vector<Polygon> flattened;
+    std::vector<Rect> boxes;
+    std::vector<Point> firsts;
+    for_each_valid_contour(rows, [&](size_t begin, size_t end, const Rect&, const Polygon& vertices, bool lines) {
+        valid.push_back(Valid{begin, end, lines ? kLines : flattened.size()});
+        if (!lines) flattened.push_back(vertices);
+        boxes.push_back(vertex_box(vertices));
+        firsts.push_back(vertices.front());
+    });
+    const size_t n = valid.size();
+    const ContainmentLinks links(boxes, firsts, [&](size_t i) {
+        if (valid[i].flat != kLines) return std::make_unique<Outline>(std::span<const Point>(flattened[valid[i].flat]));
+        Polygon vertices;
+        for (const CommandRow& row : rows_between(rows, valid[i].begin, valid[i].end)) {
+            vertices.push_back(Point{row[COL_X], row[COL_Y]});
+        }
+        return std::make_unique<Outline>(std::move(vertices));
+    });
+    boxes = {};
+    firsts = {};
+
     // Depth-first from each unmarked contour in turn; members in the order
     // they come off the stack.
     std::vector<Geometry> out;
     std::vector<bool> marked(n, false);
-    std::vector<size_t> stack;
+    std::vector<size_t> stack, members;
     for (size_t i = 0; i < n; ++i) {
         if (marked[i]) continue;
         marked[i] = true;
         stack.assign(1, i);
-        Geometry component;
-        component.uniform_scalable = geometry.uniform_scalable;
+        members.clear();
+        size_t total = 0;
         while (!stack.empty()) {
             const size_t u = stack.back();
             stack.pop_back();
-            component.extend(valid[u].geo);
+            members.push_back(u);
+            total += valid[u].end - valid[u].begin;
             links.for_each_neighbour(u, [&](size_t v) {
                 if (!marked[v]) {
                     marked[v] = true;
@@ -260,27 +539,47 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
                 }
             });
         }
+        Geometry component;
+        component.uniform_scalable = geometry.uniform_scalable;
+        component.data.reserve(total);
+        for (size_t u : members) {
+            const std::span<const CommandRow> c = rows_between(rows, valid[u].begin, valid[u].end);
+            component.data.insert(component.data.end(), c.begin(), c.end());
+        }
         out.push_back(std::move(component));
     }
     return out;
 }
 
-InnerOuterSplit split_inner_and_outer_contours(const std::vector<Geometry>& contours) {
-    std::vector<std::optional<ContourProbe>> probes(contours.size());
+InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> contours) {
+    std::vector<size_t> probed;
+    std::vector<Probe> probes;
     for (size_t i = 0; i < contours.size(); ++i) {
-        const CommandRows& rows = contours[i].data;
+        prefetch_ahead(contours, i);
+        const CommandRows& rows = contours[i]->data;
         if (rows.empty() || !is_path_closed(rows, kDefaultTolerance)) continue;
-        const std::vector<Polygon3D> runs = contours[i].segments();
-        if (runs.empty() || !(std::fabs(get_subpath_area(rows, 0)) > kZero)) continue;
-        probes[i] = make_probe(end_point_vertices(runs), rows);
+        // Every row decoded, as the end-point walk does.
+        check_rows_decode(rows);
+        if (!(std::fabs(get_subpath_area(rows, 0)) > kZero)) continue;
+        probed.push_back(i);
+        probes.push_back(probe_of(rows));
     }
-    const std::vector<size_t> counts = containment_counts(probes);
+    const std::vector<uint8_t> odd = odd_containment(
+        probes, [&](size_t i) { return get_bounding_rect(contours[probed[i]]->data); },
+        [&](size_t i) { return end_point_run(contours[probed[i]]->data); });
     InnerOuterSplit split;
+    size_t next = 0;
     for (size_t i = 0; i < contours.size(); ++i) {
-        const bool inner = probes[i] && counts[i] % 2 == 1;
+        const bool is_probed = next < probed.size() && probed[next] == i;
+        const bool inner = is_probed && odd[next] == 1;
+        if (is_probed) ++next;
         (inner ? split.inner : split.outer).push_back(i);
     }
     return split;
+}
+
+InnerOuterSplit split_inner_and_outer_contours(const std::vector<Geometry>& contours) {
+    return split_inner_and_outer_contours(pointers_to(contours));
 }
 
 }  // namespace vardel

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <cstring>
+#include <utility>
 
 #include "core/error.h"
 #include "module/convert/convert.h"
@@ -15,35 +16,70 @@ GeometryObject* as_geometry(PyObject* obj) {
     return geometry_object(obj);
 }
 
-Geometry geometry_arg(PyObject* obj) {
-    GeometryObject* g = as_geometry(obj);
-    ReadBorrow borrow(g);
-    return synced_copy(borrow.record());
+GeometryArg::GeometryArg(GeometryObject* object) : object_(object) {
+    if (!try_read_borrow(object)) raise_runtime_error("Already mutably borrowed");
+    try {
+        if (!object->record.pending_data.empty()) synced_ = synced_copy(object->record);
+    } catch (...) {
+        object->borrow.fetch_sub(1);
+        throw;
+    }
 }
 
+GeometryArg::GeometryArg(GeometryArg&& other) noexcept
+    : object_(std::exchange(other.object_, nullptr)), synced_(std::move(other.synced_)) {}
+
+GeometryArg::~GeometryArg() {
+    if (object_) object_->borrow.fetch_sub(1);
+}
+
+GeometryArg geometry_arg(PyObject* obj) { return GeometryArg(as_geometry(obj)); }
+
 WriteBorrow geometry_arg_mut(PyObject* obj) { return WriteBorrow(as_geometry(obj)); }
+
+void GeometryList::release() noexcept {
+    for (size_t k = 0; k < borrowed_.size(); ++k) {
+        if (k + 8 < borrowed_.size()) __builtin_prefetch(&borrowed_[k + 8]->borrow);
+        borrowed_[k]->borrow.fetch_sub(1);
+    }
+    borrowed_.clear();
+    records.clear();
+    synced_.clear();
+}
+
+void GeometryList::add(Ref object, GeometryObject* g) {
+    try {
+        borrowed_.push_back(g);
+    } catch (...) {
+        g->borrow.fetch_sub(1);
+        throw;
+    }
+    if (g->record.pending_data.empty()) {
+        records.push_back(&g->record);
+    } else {
+        synced_.push_back(synced_copy(g->record));
+        records.push_back(&synced_.back());
+    }
+    objects.push_back(std::move(object));
+}
 
 GeometryList geometry_list_arg(PyObject* obj, OnConflict on) {
     PyObject* list = to_list(obj);
     GeometryList out;
     const Py_ssize_t n = PyList_Size(list);
     out.objects.reserve(static_cast<size_t>(n));
-    out.copies.reserve(static_cast<size_t>(n));
+    out.records.reserve(static_cast<size_t>(n));
     for (Py_ssize_t i = 0; i < PyList_Size(list); ++i) {
+        // The objects lie wherever they were made: each is asked for a few
+        // items ahead, so that their reading overlaps.
+        if (i + 8 < PyList_Size(list)) __builtin_prefetch(PyList_GetItem(list, i + 8));
         Ref item = Ref::borrow(PyList_GetItem(list, i));
         GeometryObject* g = as_geometry(item.get());
         if (!try_read_borrow(g)) {
             if (on == OnConflict::runtime_error) raise_runtime_error("Already mutably borrowed");
             raise_internal_error("Already mutably borrowed");
         }
-        try {
-            out.copies.push_back(g->record);
-        } catch (...) {
-            g->borrow.fetch_sub(1);
-            throw;
-        }
-        g->borrow.fetch_sub(1);
-        out.objects.push_back(std::move(item));
+        out.add(std::move(item), g);
     }
     return out;
 }
@@ -88,58 +124,153 @@ Ref wrap_geometries(std::vector<Geometry>&& records) {
     return list;
 }
 
-Ref clone_contours(const std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
+Ref take_contours(std::vector<Geometry>& contours, const std::vector<size_t>& indexes) {
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(indexes.size())));
     for (size_t k = 0; k < indexes.size(); ++k) {
         if (indexes[k] >= contours.size()) throw_index_out_of_bounds(contours.size(), indexes[k]);
-        Geometry copy = contours[indexes[k]];
-        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), wrap_geometry(std::move(copy)).release());
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), wrap_geometry(std::move(contours[indexes[k]])).release());
     }
     return list;
 }
 
 namespace {
 
-bool rows_hold_nan(const CommandRows& rows) {
-    for (const CommandRow& row : rows) {
-        for (double v : row) {
-            if (std::isnan(v)) return true;
-        }
-    }
-    return false;
+constexpr size_t kNoInput = SIZE_MAX;
+
+uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
 }
 
-// Records keyed by their data rows, compared value by value (0.0 equal to
-// -0.0), which the hash respects. Rows holding a NaN equal nothing, so they
-// are never looked up or entered.
-struct RowsHash {
-    size_t operator()(const Geometry* g) const noexcept { return static_cast<size_t>(geometry_hash(*g)); }
-};
-struct RowsEqual {
-    bool operator()(const Geometry* a, const Geometry* b) const noexcept { return rows_eq(a->data, b->data); }
+// A hash of the rows for a table keyed by rows_eq equality: the bits of the
+// values, 0.0 and -0.0 alike. None for rows holding a NaN, which equal
+// nothing. Each column hashes in a lane of its own, so that the lanes
+// advance together, without a branch per value.
+bool rows_hash(const CommandRows& rows, uint64_t& out) {
+    uint64_t lane[8] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull,
+                        0x452821e638d01377ull, 0xbe5466cf34e90c6cull, 0xc0ac29b7c97c50ddull, 0x3f84d5b5b5470917ull};
+    bool nan = false;
+    for (const CommandRow& row : rows) {
+        for (size_t c = 0; c < 8; ++c) {
+            const double v = row[c];
+            nan |= v != v;
+            uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            bits = v == 0.0 ? 0 : bits;
+            lane[c] = rotl((lane[c] ^ bits) * 0x9e3779b97f4a7c15ull, 29);
+        }
+    }
+    if (nan) return false;
+    uint64_t h = rows.size();
+    for (uint64_t l : lane) h = mix(h ^ l);
+    out = h;
+    return true;
+}
+
+// For each input and for each of some further rows (the queries), the first
+// input whose rows equal them (an input's own index where no input before it
+// does), or kNoInput for rows holding a NaN. The rows are hashed, dealt by
+// the top bits of their hashes into parts of about kPartSize that keep their
+// order, the inputs before the queries, so that equal rows meet in one part;
+// each part is matched through a small table of its own, which the cache
+// holds.
+class FirstEqualInputs {
+public:
+    FirstEqualInputs(const std::vector<const Geometry*>& records, const std::vector<const CommandRows*>& queries)
+        : first_(records.size() + queries.size(), kNoInput) {
+        const size_t n = records.size();
+        const auto rows_of = [&](size_t item) -> const CommandRows& {
+            return item < n ? records[item]->data : *queries[item - n];
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(first_.size());
+        for (size_t item = 0; item < first_.size(); ++item) {
+            uint64_t hash = 0;
+            if (rows_hash(rows_of(item), hash)) keyed.push_back(Keyed{hash, item});
+        }
+        unsigned bits = 0;
+        while (bits < 32 && (keyed.size() >> bits) > kPartSize) ++bits;
+        const auto part_of = [&](uint64_t hash) { return bits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - bits)); };
+        std::vector<size_t> start((size_t{1} << bits) + 1, 0);
+        for (const Keyed& e : keyed) ++start[part_of(e.hash) + 1];
+        for (size_t q = 0; q + 1 < start.size(); ++q) start[q + 1] += start[q];
+        std::vector<Keyed> dealt(keyed.size());
+        {
+            std::vector<size_t> next(start.begin(), start.end() - 1);
+            for (const Keyed& e : keyed) dealt[next[part_of(e.hash)]++] = e;
+        }
+        keyed = {};
+        std::vector<uint32_t> table;
+        constexpr uint32_t kEmpty = UINT32_MAX;
+        for (size_t q = 0; q + 1 < start.size(); ++q) {
+            const size_t begin = start[q], end = start[q + 1];
+            size_t slots = 16;
+            while (slots < 2 * (end - begin)) slots *= 2;
+            table.assign(slots, kEmpty);
+            const size_t mask = slots - 1;
+            for (size_t e = begin; e < end; ++e) {
+                const Keyed& key = dealt[e];
+                size_t s = static_cast<size_t>(key.hash) & mask;
+                for (; table[s] != kEmpty; s = (s + 1) & mask) {
+                    const Keyed& kept = dealt[begin + table[s]];
+                    if (kept.hash == key.hash && rows_eq(rows_of(kept.item), rows_of(key.item))) break;
+                }
+                if (table[s] != kEmpty) {
+                    first_[key.item] = dealt[begin + table[s]].item;
+                } else if (key.item < n) {
+                    table[s] = static_cast<uint32_t>(e - begin);
+                    first_[key.item] = key.item;
+                }
+            }
+        }
+    }
+
+    // The first input whose rows equal input k's, or kNoInput.
+    size_t of_input(size_t k) const { return first_[k]; }
+    // The first input whose rows equal query q, or kNoInput.
+    size_t of_query(size_t q, size_t inputs) const { return first_[inputs + q]; }
+
+private:
+    static constexpr size_t kPartSize = 1024;
+    struct Keyed {
+        uint64_t hash;
+        size_t item;
+    };
+    std::vector<size_t> first_;
 };
 
 }  // namespace
 
-Ref reuse_or_wrap_contours(std::vector<Geometry>&& results, const std::vector<Ref>& inputs,
-                           const std::vector<Geometry>& keys) {
-    // The first key of each set of equal rows.
-    std::unordered_map<const Geometry*, size_t, RowsHash, RowsEqual> first;
-    const size_t n = std::min(keys.size(), inputs.size());
-    first.reserve(n);
-    for (size_t k = 0; k < n; ++k) {
-        if (!rows_hold_nan(keys[k].data)) first.try_emplace(&keys[k], k);
+Ref reuse_or_wrap_contours(std::vector<SourcedContour>&& results, GeometryList& inputs) {
+    // Each result as the input object it equals, or as a record of its own:
+    // all matched while the inputs are borrowed.
+    std::vector<size_t> reuse(results.size(), kNoInput);
+    {
+        std::vector<const CommandRows*> queries;  // the reversed results' rows
+        for (const SourcedContour& result : results) {
+            if (result.reversed) queries.push_back(&result.reversed->data);
+        }
+        const FirstEqualInputs first(inputs.records, queries);
+        size_t q = 0;
+        for (size_t r = 0; r < results.size(); ++r) {
+            SourcedContour& result = results[r];
+            reuse[r] = result.reversed ? first.of_query(q++, inputs.records.size()) : first.of_input(result.source);
+            // A result wrapped anew holds its record from here on: an
+            // input's is copied while it is borrowed.
+            if (reuse[r] == kNoInput && !result.reversed) result.reversed = *inputs.records[result.source];
+        }
     }
+    inputs.release();
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(results.size())));
     for (size_t r = 0; r < results.size(); ++r) {
-        Geometry& result = results[r];
-        result.sync_to_data();
-        Ref element;
-        if (!rows_hold_nan(result.data)) {
-            const auto match = first.find(&result);
-            if (match != first.end()) element = Ref::borrow(inputs[match->second].get());
-        }
-        if (!element) element = wrap_geometry(std::move(result));
+        Ref element = reuse[r] != kNoInput ? Ref::borrow(inputs.objects[reuse[r]].get())
+                                           : wrap_geometry(std::move(*results[r].reversed));
         PyList_SetItem(list.get(), static_cast<Py_ssize_t>(r), element.release());
     }
     return list;

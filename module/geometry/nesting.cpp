@@ -24,11 +24,13 @@ Ref geometry_encloses(Args& a) {
 }
 
 // A reader: self's pending rows stay pending, and a synced copy is grown so
-// that they take part.
+// that they take part; without them the record is grown in place.
 Ref geometry_grow(Args& a) {
     const ReadBorrow self(self_of(a));
     const double amount = a.get(0, to_f64);
-    return wrap_geometry(grow(synced_copy(self.record()), amount));
+    const Geometry& record = self.record();
+    if (record.pending_data.empty()) return wrap_geometry(grow(record, amount));
+    return wrap_geometry(grow(synced_copy(record), amount));
 }
 
 Ref geometry_remove_inner_edges(Args& a) {
@@ -44,9 +46,10 @@ Ref geometry_split_into_components(Args& a) {
 // New copies of the contours, sorted into (inner, outer).
 Ref geometry_split_inner_and_outer_contours(Args& a) {
     WriteBorrow self(self_of(a));
-    const std::vector<Geometry> contours = split_into_contours(self.synced());
+    std::vector<Geometry> contours = split_into_contours(self.synced());
     const InnerOuterSplit split = split_inner_and_outer_contours(contours);
-    return py_tuple(clone_contours(contours, split.inner), clone_contours(contours, split.outer));
+    Ref inner = take_contours(contours, split.inner);
+    return py_tuple(std::move(inner), take_contours(contours, split.outer));
 }
 
 }  // namespace vardel::py
