@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/error.h"
+#include "core/path/first_equal.h"
 #include "module/convert/convert.h"
 
 namespace vardel::py {
@@ -135,7 +136,7 @@ Ref take_contours(std::vector<Geometry>& contours, const std::vector<size_t>& in
 
 namespace {
 
-constexpr size_t kNoInput = SIZE_MAX;
+constexpr size_t kNoInput = kNoEqual;
 
 uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
 
@@ -185,50 +186,15 @@ public:
     FirstEqualInputs(const std::vector<const Geometry*>& records, const std::vector<const CommandRows*>& queries)
         : first_(records.size() + queries.size(), kNoInput) {
         const size_t n = records.size();
-        const auto rows_of = [&](size_t item) -> const CommandRows& {
-            return item < n ? records[item]->data : *queries[item - n];
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(first_.size());
+        std::vector<HashedItem<const CommandRows*>> entries;
+        entries.reserve(first_.size());
         for (size_t item = 0; item < first_.size(); ++item) {
+            const CommandRows* rows = item < n ? &records[item]->data : queries[item - n];
             uint64_t hash = 0;
-            if (rows_hash(rows_of(item), hash)) keyed.push_back(Keyed{hash, item});
+            if (rows_hash(*rows, hash)) entries.push_back(HashedItem<const CommandRows*>{hash, item, rows});
         }
-        unsigned bits = 0;
-        while (bits < 32 && (keyed.size() >> bits) > kPartSize) ++bits;
-        const auto part_of = [&](uint64_t hash) { return bits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - bits)); };
-        std::vector<size_t> start((size_t{1} << bits) + 1, 0);
-        for (const Keyed& e : keyed) ++start[part_of(e.hash) + 1];
-        for (size_t q = 0; q + 1 < start.size(); ++q) start[q + 1] += start[q];
-        std::vector<Keyed> dealt(keyed.size());
-        {
-            std::vector<size_t> next(start.begin(), start.end() - 1);
-            for (const Keyed& e : keyed) dealt[next[part_of(e.hash)]++] = e;
-        }
-        keyed = {};
-        std::vector<uint32_t> table;
-        constexpr uint32_t kEmpty = UINT32_MAX;
-        for (size_t q = 0; q + 1 < start.size(); ++q) {
-            const size_t begin = start[q], end = start[q + 1];
-            size_t slots = 16;
-            while (slots < 2 * (end - begin)) slots *= 2;
-            table.assign(slots, kEmpty);
-            const size_t mask = slots - 1;
-            for (size_t e = begin; e < end; ++e) {
-                const Keyed& key = dealt[e];
-                size_t s = static_cast<size_t>(key.hash) & mask;
-                for (; table[s] != kEmpty; s = (s + 1) & mask) {
-                    const Keyed& kept = dealt[begin + table[s]];
-                    if (kept.hash == key.hash && rows_eq(rows_of(kept.item), rows_of(key.item))) break;
-                }
-                if (table[s] != kEmpty) {
-                    first_[key.item] = dealt[begin + table[s]].item;
-                } else if (key.item < n) {
-                    table[s] = static_cast<uint32_t>(e - begin);
-                    first_[key.item] = key.item;
-                }
-            }
-        }
+        match_first_equal(entries, n, kPartSize, [](const CommandRows* a, const CommandRows* b) { return rows_eq(*a, *b); },
+                          first_);
     }
 
     // The first input whose rows equal input k's, or kNoInput.
@@ -238,10 +204,6 @@ public:
 
 private:
     static constexpr size_t kPartSize = 1024;
-    struct Keyed {
-        uint64_t hash;
-        size_t item;
-    };
     std::vector<size_t> first_;
 };
 
