@@ -8,7 +8,6 @@
 #include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
-#include "core/path/pieces.h"
 #include "core/path/row_runs.h"
 #include "core/shape/line.h"
 #include "core/tolerance.h"
@@ -202,14 +201,13 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
     // In two-path mode a curve of `a` is drawn only when it can reach the
     // rows of `b`, and one of `b` only when it can reach the rows of `a`
     // drawn; `a` is drawn first, so a refused row of `a` is refused first.
-    std::optional<Box> reach_b;
-    if (const std::optional<Rect> r = self_mode ? std::nullopt : rows_vertex_reach(b)) reach_b = box_of(*r);
-    const DrawnRuns runs_a(a, reach_b ? &*reach_b : nullptr);
+    OtherBox reach_b(b);
+    const DrawnRuns runs_a(a, self_mode ? nullptr : &reach_b);
     PieceSet part_p, part_q;
     RunRows room;
     CrossingRule rule{self_mode, fail_on_t_junction, false, {}, false, {}};
     if (!self_mode) {
-        const Box bounds_a = runs_a.bounds();
+        OtherBox bounds_a(runs_a);
         const DrawnRuns runs_b(b, &bounds_a);
         const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
             if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);

@@ -72,7 +72,19 @@ DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start, st
     return c;
 }
 
-DrawnRuns::DrawnRuns(std::span<const CommandRow> rows, const Box* near) : list(rows) {
+const Box* OtherBox::get() {
+    if (!known_) {
+        if (drawn_) {
+            box_ = drawn_->bounds();
+        } else if (const std::optional<Rect> reach = rows_vertex_reach(rows_)) {
+            box_ = box_of(*reach);
+        }
+        known_ = true;
+    }
+    return box_ ? &*box_ : nullptr;
+}
+
+DrawnRuns::DrawnRuns(std::span<const CommandRow> rows, OtherBox* other) : list(rows) {
     boxes.reserve(rows.size() / kRun + 1);
     runs.reserve(rows.size() / kRun + 1);
     bool open = false;  // whether the row before ended a run that goes on
@@ -92,6 +104,7 @@ DrawnRuns::DrawnRuns(std::span<const CommandRow> rows, const Box* near) : list(r
             box = Box{{std::min(row_start.x, start.x), std::min(row_start.y, start.y)},
                       {std::max(row_start.x, start.x), std::max(row_start.y, start.y)}};
         } else if (type == CommandType::Arc || type == CommandType::Bezier) {
+            const Box* near = other ? other->get() : nullptr;
             if (near && !can_reach(row, type, row_start, *near)) {
                 open = false;
                 continue;

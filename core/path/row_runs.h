@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -85,6 +86,26 @@ void for_each_view_piece(const RowView& row, F&& fn) {
     for_each_step(1, v.size(), [&](uint64_t k) { fn(Segment3D{v[k - 1].x, v[k - 1].y, 0.0, v[k].x, v[k].y, 0.0}); });
 }
 
+struct DrawnRuns;
+
+// A box that holds every row box of the other list of a two-path test,
+// found when a curve first asks for it (a list of Lines never does): the
+// vertex reach of that list's rows, or the bounds of its drawn runs.
+class OtherBox {
+public:
+    explicit OtherBox(std::span<const CommandRow> rows) : rows_(rows) {}
+    explicit OtherBox(const DrawnRuns& drawn) : drawn_(&drawn) {}
+
+    // None when the rows give no finite reach.
+    const Box* get();
+
+private:
+    std::span<const CommandRow> rows_;
+    const DrawnRuns* drawn_ = nullptr;
+    bool known_ = false;
+    std::optional<Box> box_;
+};
+
 // The drawn rows of a list that can cross anything, in runs of at most kRun
 // consecutive rows, each drawn from the end of the one before (a Move or a
 // row left out ends a run): a box for each run, and the plans and boxes of
@@ -129,10 +150,10 @@ struct DrawnRuns {
     std::vector<Point> kept;
     size_t room = kKeptVertices;
 
-    // `near`: a box that holds every row box of the other list, or none.
-    DrawnRuns(std::span<const CommandRow> rows, const Box* near);
+    // `other`: the other list's box in a two-path test, or none.
+    DrawnRuns(std::span<const CommandRow> rows, OtherBox* other);
 
-    // The box of all the runs, for the other list's `near`.
+    // The box of all the runs.
     Box bounds() const;
 
     // The rows of run r whose boxes overlap `reach` (all of them without),
