@@ -181,7 +181,7 @@ void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
                Point{max_ignoring_nan(s.x0, s.x1), max_ignoring_nan(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
             continue;
         }
-        DrawnCurve c = draw_curve(rows[k], type, start);
+        DrawnCurve c = draw_curve(plan_row(rows[k], type, start));
         fn(k, std::move(c.pieces), c.min, c.max, c.has_long_piece);
     }
 }
@@ -206,13 +206,17 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
     PieceSet part_p, part_q;
     RunRows room;
     CrossingRule rule{self_mode, fail_on_t_junction, false, {}, false, {}};
+    // Two Lines are compared here, the common case; pieces of curves through
+    // their sets.
+    const auto compare = [&](const DrawnRuns& runs_p, const DrawnRuns::Row& p, const DrawnRuns& runs_q,
+                             const DrawnRuns::Row& q) {
+        if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
+        return pair_hits(runs_p.view(p), runs_q.view(q), rule, part_p, part_q);
+    };
     if (!self_mode) {
         OtherBox bounds_a(runs_a);
         const DrawnRuns runs_b(b, &bounds_a);
-        const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
-            if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
-            return pair_hits(runs_a.view(p), runs_b.view(q), rule, part_p, part_q);
-        };
+        const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) { return compare(runs_a, p, runs_b, q); };
         return any_overlapping_box_pair_between(
             std::span<const Box>(runs_a.boxes), std::span<const Box>(runs_b.boxes),
             [&](size_t i, size_t j) { return any_overlapping_row_pair(runs_a, i, runs_b, j, false, room, pair); });
@@ -228,8 +232,7 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         const Point q_end{a[q.row_index][COL_X], a[q.row_index][COL_Y]};
         rule.closes_loop = rule.consecutive && !fail_on_t_junction &&
                            squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
-        if (p.curve == nullptr && q.curve == nullptr) return rule.is_hit(p.line, q.line);
-        return pair_hits(runs_a.view(p), runs_a.view(q), rule, part_p, part_q);
+        return compare(runs_a, p, runs_a, q);
     };
     for (size_t i = 0; i < runs_a.runs.size(); ++i) {
         if (any_overlapping_row_pair(runs_a, i, runs_a, i, true, room, self_pair)) return true;

@@ -55,10 +55,11 @@ void for_each_measure_piece(const CommandRow& row, Point3D start, F&& fn) {
 Rect row_vertex_hull(const CommandRow& row, Point3D start);
 
 // A box that holds every vertex of the rows' pieces as the flattening
-// computes them, the first row drawn from `start`: the union of their row_vertex_hull boxes, widened by 2^-30
-// of its magnitude. Every vertex is computed within a few units in the last
-// place of that magnitude, from starts that differ from the row ends by as
-// little, which the slack covers many times over. None when a bound is not
+// computes them, the first row drawn from `start`: the union of their
+// row_vertex_hull boxes, widened by 2^-30 of its magnitude. Every vertex is
+// computed within a few units in the last place of that magnitude, from
+// starts that differ from the row ends by as little, which the slack covers
+// many times over. None when a bound is not
 // finite or beyond 2^500, where the arithmetic may overflow or lose its
 // relative error bound.
 std::optional<Rect> rows_vertex_reach(std::span<const CommandRow> rows, Point3D start = {});

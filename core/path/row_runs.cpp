@@ -19,10 +19,8 @@ uint64_t piece_count(const RowPieces& pieces) {
     return 1;
 }
 
-// Whether the pieces of a curve row can reach `near`; a row whose plan is
-// refused is refused here, as it would be when drawn.
-bool can_reach(const CommandRow& row, CommandType type, Point3D start, const Box& near) {
-    plan_row(row, type, start);
+// Whether the pieces of a curve row can reach `near`.
+bool can_reach(const CommandRow& row, Point3D start, const Box& near) {
     const std::optional<Rect> reach = rows_vertex_reach(std::span<const CommandRow>(&row, 1), start);
     return !reach || boxes_overlap(box_of(*reach), near);
 }
@@ -46,9 +44,8 @@ RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start) {
     return plan;
 }
 
-DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start, std::vector<Point>* kept,
-                      size_t* room) {
-    DrawnCurve c{plan_row(row, type, start), {}, {}, false};
+DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept, size_t* room) {
+    DrawnCurve c{std::move(plan), {}, {}, false};
     const uint64_t count = piece_count(c.pieces);
     if (kept && count < *room) {
         *room -= count + 1;
@@ -104,13 +101,16 @@ DrawnRuns::DrawnRuns(std::span<const CommandRow> rows, OtherBox* other) : list(r
             box = Box{{std::min(row_start.x, start.x), std::min(row_start.y, start.y)},
                       {std::max(row_start.x, start.x), std::max(row_start.y, start.y)}};
         } else if (type == CommandType::Arc || type == CommandType::Bezier) {
+            // Planned first, so that a row whose plan is refused is refused
+            // whether it is drawn or not.
+            RowPieces plan = plan_row(row, type, row_start);
             const Box* near = other ? other->get() : nullptr;
-            if (near && !can_reach(row, type, row_start, *near)) {
+            if (near && !can_reach(row, row_start, *near)) {
                 open = false;
                 continue;
             }
             const size_t first_vertex = kept.size();
-            DrawnCurve c = draw_curve(row, type, row_start, &kept, &room);
+            DrawnCurve c = draw_curve(std::move(plan), &kept, &room);
             if (std::isnan(c.min.x) || std::isnan(c.min.y) || std::isnan(c.max.x) || std::isnan(c.max.y)) {
                 kept.resize(first_vertex);
                 open = false;
@@ -160,12 +160,6 @@ size_t DrawnRuns::rows_of(size_t r, const Box* reach, std::array<Row, kRun>& out
         if (!reach || boxes_overlap(row.box, *reach)) out[n++] = row;
     }
     return n;
-}
-
-RowView DrawnRuns::view(const Row& row) const {
-    if (!row.curve) return RowView{&row.line, nullptr, {}, row.box, row.has_long_piece};
-    const std::span<const Point> vertices(kept.data() + row.curve->first_vertex, row.curve->vertex_count);
-    return RowView{nullptr, &row.curve->pieces, vertices, row.box, row.has_long_piece};
 }
 
 }  // namespace vardel

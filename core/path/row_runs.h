@@ -52,11 +52,10 @@ struct DrawnCurve {
     bool has_long_piece = false;
 };
 
-// Flattens a curve row for its bounds. With `kept`, the vertices of its
-// pieces are appended to it when they fit in `room` more, which then
-// shrinks by as many.
-DrawnCurve draw_curve(const CommandRow& row, CommandType type, Point3D start, std::vector<Point>* kept = nullptr,
-                      size_t* room = nullptr);
+// Flattens a curve row by its plan (plan_row) for its bounds. With `kept`,
+// the vertices of its pieces are appended to it when they fit in `room`
+// more, which then shrinks by as many.
+DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept = nullptr, size_t* room = nullptr);
 
 // A row as a pair of rows compares it: its pieces (a Line's one, or a
 // curve's plan) or the vertices kept of them, its box, and whether one of
@@ -160,8 +159,13 @@ struct DrawnRuns {
     // into out; returns how many.
     size_t rows_of(size_t r, const Box* reach, std::array<Row, kRun>& out) const;
 
-    // Row `row` of a run, for comparing its pieces.
-    RowView view(const Row& row) const;
+    // Row `row` of a run, for comparing its pieces (inline: it is made for
+    // every pair of rows that meet).
+    RowView view(const Row& row) const {
+        if (!row.curve) return RowView{&row.line, nullptr, {}, row.box, row.has_long_piece};
+        const std::span<const Point> vertices(kept.data() + row.curve->first_vertex, row.curve->vertex_count);
+        return RowView{nullptr, &row.curve->pieces, vertices, row.box, row.has_long_piece};
+    }
 };
 
 // Room for the rows of two runs that meet.
