@@ -319,14 +319,18 @@ private:
 
 }  // namespace
 
-std::optional<ValidContour> valid_contour(const Geometry& contour) {
-    const CommandRows& rows = contour.data;
+std::optional<Rect> valid_contour_bounds(const CommandRows& rows) {
     if (rows.size() < 2 || command_type(rows[0]) != CommandType::Move) return std::nullopt;
-    const bool closed = contour.is_closed(kDefaultTolerance);
+    const bool closed = is_path_closed(rows, kDefaultTolerance);
     // Taken whether or not the contour is closed: it decodes every row.
     const Rect r = get_bounding_rect(rows);
     if (!closed || !((r.max_x - r.min_x) * (r.max_y - r.min_y) > kZero)) return std::nullopt;
-    return ValidContour{contour, get_subpath_vertices(rows, 0), true};
+    return r;
+}
+
+std::optional<ValidContour> valid_contour(const Geometry& contour) {
+    if (!valid_contour_bounds(contour.data)) return std::nullopt;
+    return ValidContour{contour, get_subpath_vertices(contour.data, 0), true};
 }
 
 std::vector<ValidContour> get_valid_contours_data(const std::vector<Geometry>& contours) {

@@ -30,8 +30,6 @@
 #include "core/command.h"
 #include "core/path/analysis.h"
 #include "core/path/geometry.h"
-#include "core/path/queries.h"
-#include "core/tolerance.h"
 #include "core/types.h"
 
 namespace vardel {
@@ -47,6 +45,12 @@ struct ValidContour {
 // 1e-6 and a bounding box of area above 1e-9. Once row 0 is a Move every row
 // is decoded.
 std::optional<ValidContour> valid_contour(const Geometry& contour);
+
+// The bounding rect of a contour's rows when they make a valid contour (at
+// least 2 rows, a Move first, closed within 1e-6, a box of area above 1e-9),
+// or none; the rect is taken, decoding every row, whether or not the rows
+// are closed.
+std::optional<Rect> valid_contour_bounds(const CommandRows& rows);
 
 // valid_contour of each contour, in order, the invalid ones skipped.
 std::vector<ValidContour> get_valid_contours_data(const std::vector<Geometry>& contours);
@@ -78,11 +82,10 @@ void for_each_valid_contour(const CommandRows& rows, F&& f) {
     CommandRows contour;  // one contour's rows at a time, for the row walkers
     Polygon vertices;
     for_each_contour_range(rows, [&](size_t begin, size_t end) {
-        if (end - begin < 2 || command_type(rows[begin]) != CommandType::Move) return;
+        if (end - begin < 2 || command_type(rows[begin]) != CommandType::Move) return;  // not worth the copy
         contour.assign(rows.begin() + static_cast<std::ptrdiff_t>(begin), rows.begin() + static_cast<std::ptrdiff_t>(end));
-        const bool closed = is_path_closed(contour, kDefaultTolerance);
-        const Rect r = get_bounding_rect(contour);
-        if (!closed || !((r.max_x - r.min_x) * (r.max_y - r.min_y) > kZero)) return;
+        const std::optional<Rect> r = valid_contour_bounds(contour);
+        if (!r) return;
         // Every row decodes, and only the first is a Move: Lines give their
         // end points as vertices, curves are flattened.
         bool lines = true;
@@ -93,7 +96,7 @@ void for_each_valid_contour(const CommandRows& rows, F&& f) {
         } else {
             vertices = get_subpath_vertices(contour, 0);
         }
-        f(begin, end, r, static_cast<const Polygon&>(vertices), lines);
+        f(begin, end, *r, static_cast<const Polygon&>(vertices), lines);
     });
 }
 
