@@ -1,6 +1,7 @@
 """Point arrays read in place and the float64 fast path of point lists,
-held bit for bit to literal references: the shoelace as one sequential sum,
-and the same array read row by row through the sequence protocol."""
+held bit for bit to literal references: the shoelace as one sequential sum
+relative to the first vertex, and the same array read row by row through
+the sequence protocol."""
 
 import math
 
@@ -12,11 +13,14 @@ from vardel.shape import polygon as P
 
 def reference_area(x, y):
     """0.5 * the chain sum = (sum + x_i * y_(i+1)) - x_(i+1) * y_i, in index
-    order, closing pair last: an accumulation (strictly sequential) of the
-    interleaved terms, a - b being a + (-b) exactly."""
+    order, closing pair last, each vertex taken relative to the first: an
+    accumulation (strictly sequential) of the interleaved terms, a - b being
+    a + (-b) exactly."""
     n = len(x)
     if n < 3:
         return 0.0
+    with np.errstate(all="ignore"):
+        x, y = x - x[0], y - y[0]
     xn, yn = np.concatenate((x[1:], x[:1])), np.concatenate((y[1:], y[:1]))  # x_(i+1), y_(i+1)
     terms = np.empty(2 * n + 1)
     terms[0] = 0.0
