@@ -176,20 +176,24 @@ def test_a_tiny_container_far_out_encloses_by_its_winding(shift):
             assert path.does_enclose(container, speck) is not clockwise
 
 
-def rings(g):
-    """The rings of a grown record, each as its vertex list, sorted."""
-    out = [[(r[1], r[2]) for r in rows_of(c)[:-1]] for c in path.split_into_contours(g)]
-    return sorted(out, key=lambda ring: (round(ring[0][0], 3), round(ring[0][1], 3), len(ring)))
+def rings(g, shift=0.0):
+    """The rings of a grown record, each as its flat list of vertex
+    coordinates moved back by `shift`."""
+    return [[v - shift for r in rows_of(c)[:-1] for v in r[1:3]] for c in path.split_into_contours(g)]
 
 
 @pytest.mark.parametrize("amount", [1 / 512, -1 / 512])
 def test_a_translated_sheet_grows_as_the_original(amount):
+    # The output order of grow is not fixed, so each ring of the original is
+    # matched to the moved ring it equals (5e6 out the vertices themselves
+    # round to 1e-9, so small rings' areas agree only to that: the sign, an
+    # outline or a hole, is compared).
     original = rings(geometry_of(sheet()).grow(amount))
-    moved = rings(geometry_of(sheet(), SHIFT).grow(amount))
+    moved = rings(geometry_of(sheet(), SHIFT).grow(amount), SHIFT)
     assert len(moved) == len(original)
-    for a, b in zip(original, moved):
-        assert len(a) == len(b)
-        assert [v - SHIFT for p in b for v in p] == pytest.approx([v for p in a for v in p], abs=1e-6)
-        # outline or hole as in the original (5e6 out the vertices themselves
-        # round to 1e-9, so small rings' areas agree only to that)
-        assert (P.get_polygon_area(b) > 0.0) == (P.get_polygon_area(a) > 0.0)
+    for a in original:
+        match = [b for b in moved if len(b) == len(a) and b == pytest.approx(a, abs=1e-6)]
+        assert len(match) == 1, a
+        area_a = P.get_polygon_area(list(zip(a[::2], a[1::2])))
+        area_b = P.get_polygon_area(list(zip(match[0][::2], match[0][1::2])))
+        assert (area_b > 0.0) == (area_a > 0.0)
