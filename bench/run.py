@@ -137,15 +137,22 @@ def compile_c(name, src, python=False, limited=False):
 
 
 def c_shoelace():
-    """The floor of the area: the library's sequential sum as a plain C loop
-    over the array in place, compiled here (None without a C compiler)."""
+    """The floor of the area: the library's sequential sum (each vertex
+    relative to the first) as a plain C loop over the array in place,
+    compiled here (None without a C compiler)."""
     import ctypes
     src = r"""
     double shoelace(const double* p, long n) {
         if (n < 3) return 0.0;
-        double sum = 0.0;
-        for (long i = 0; i + 1 < n; ++i) sum = (sum + p[2*i] * p[2*i+3]) - p[2*i+2] * p[2*i+1];
-        sum = (sum + p[2*n-2] * p[1]) - p[0] * p[2*n-1];
+        const double x0 = p[0], y0 = p[1];
+        double sum = 0.0, px = p[0] - x0, py = p[1] - y0;
+        for (long i = 1; i <= n; ++i) {
+            const long k = i == n ? 0 : i;
+            const double qx = p[2*k] - x0, qy = p[2*k+1] - y0;
+            sum = (sum + px * qy) - qx * py;
+            px = qx;
+            py = qy;
+        }
         return 0.5 * sum;
     }
     """
