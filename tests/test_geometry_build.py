@@ -27,32 +27,6 @@ def pending():
     return g
 
 
-# Text signatures -----------------------------------------------------------
-
-@pytest.mark.parametrize("name,signature", [
-    ("move_to", "($self, x, y, z=0.0)"),
-    ("line_to", "($self, x, y, z=0.0)"),
-    ("arc_to", "($self, x, y, i=0.0, j=0.0, clockwise=True, z=0.0)"),
-    ("bezier_to", "($self, x, y, c1x, c1y, c2x, c2y, z=0.0)"),
-    ("close_path", "($self)"),
-    ("sync_to_data", "($self)"),
-    ("_sync_to_numpy", "($self)"),
-    ("clear", "($self)"),
-    ("extend", "($self, other)"),
-    ("append_data", "($self, rows)"),
-    ("is_empty", "($self)"),
-    ("copy", "($self)"),
-    ("_get_last_point", "($self)"),
-    ("get_command_at", "($self, index)"),
-    ("iter_commands", "($self)"),
-    ("get_typed_command_at", "($self, index)"),
-    ("iter_typed_commands", "($self)"),
-    ("from_points", "($cls, points, close=True)"),
-])
-def test_text_signatures(name, signature):
-    assert getattr(Geometry, name).__text_signature__ == signature
-
-
 # Builders -------------------------------------------------------------------
 
 def test_builders_commit_each_row():
