@@ -9,6 +9,7 @@ extra installs it) and are skipped without it.
 
 import ast
 import filecmp
+import importlib.metadata
 import importlib.util
 import os
 import pathlib
@@ -172,6 +173,15 @@ def test_pycommand_stub_has_every_variant_and_field():
         assert [ast.literal_eval(n.value) for n in match_args] == [tuple(fields)], variant
         properties = [name for name, nodes in functions(body).items() if {"property"} in map(decorators, nodes)]
         assert properties == fields, variant
+
+
+def test_the_distribution_installs_the_stubs():
+    # The wheel's record lists what it installed.
+    recorded = {str(f) for f in importlib.metadata.files("vardel") or []}
+    assert INSTALLED.is_dir(), "the installed module has no vardel-stubs beside it: reinstall the package"
+    stubs = {"vardel-stubs/" + p.relative_to(INSTALLED).as_posix() for p in INSTALLED.rglob("*.pyi")}
+    assert stubs and stubs <= recorded, sorted(stubs - recorded)
+    assert {f for f in recorded if f.startswith("vardel-stubs/")} == stubs
 
 
 def test_the_installed_stubs_are_the_checkouts():
