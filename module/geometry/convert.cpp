@@ -97,7 +97,10 @@ void append_array_rows(const numpy::View2D& array, CommandRows& rows) {
     if (array.cols != 8)
         raise_internal_error("source slice length (" + std::to_string(array.cols) +
                              ") does not match destination slice length (8)");
-    rows.reserve(rows.size() + static_cast<size_t>(array.rows));
+    // At least doubled when it grows: appends in small chunks then copy each
+    // row a bounded number of times, not once per later append.
+    const size_t needed = rows.size() + static_cast<size_t>(array.rows);
+    if (needed > rows.capacity()) rows.reserve(std::max(needed, std::min(2 * rows.capacity(), rows.max_size())));
     for (Py_ssize_t i = 0; i < array.rows; ++i) {
         CommandRow row;
         for (Py_ssize_t j = 0; j < 8; ++j) row[static_cast<size_t>(j)] = array.at(i, j);
