@@ -597,6 +597,15 @@ def workloads():
         add(f"path.remove_duplicates, {label} points, half distinct", "path.remove_duplicates",
             lambda f, p=points: lambda: f(p),
             [("list(dict.fromkeys(points))", lambda p=points: list(dict.fromkeys(p)))])
+    # --- appending ---
+    # Rows appended to one Geometry in chunks of 10, at 1e4 and 1e5 rows (the
+    # growth from one to the other is the check), against stacking the chunks
+    # and appending them at once.
+    for size, label in ((10_000, "1e4"), (100_000, "1e5")):
+        chunks = append_chunks(size, 10)
+        add(f"Geometry.append_data, {label} rows in chunks of 10", "Geometry.append_data",
+            lambda f, c=chunks: lambda: append_each(c),
+            [("one np.vstack + one append_data", lambda c=chunks: append_stacked(c))])
     return items
 
 
@@ -799,6 +808,27 @@ def cleanup_half_distinct_points(n):
     distinct = rng.uniform(-100.0, 100.0, (n // 2, 2))
     both = np.vstack([distinct, distinct])[rng.permutation(2 * (n // 2))]
     return as_tuples(both)
+
+
+def append_chunks(n, per_chunk):
+    """n Line rows as arrays of per_chunk rows each."""
+    rows = np.zeros((n, 8))
+    rows[:, 0] = 2.0
+    rows[:, 1] = np.arange(n)
+    return [rows[k:k + per_chunk].copy() for k in range(0, n, per_chunk)]
+
+
+def append_each(chunks):
+    g = vardel.Geometry()
+    for c in chunks:
+        g.append_data(c)
+    return g
+
+
+def append_stacked(chunks):
+    g = vardel.Geometry()
+    g.append_data(np.vstack(chunks))
+    return g
 
 
 def line_arc_outline(n_points, radius=5.0, side=20.0):

@@ -231,6 +231,22 @@ def test_append_data_appends_after_existing_rows():
     assert g.last_move_to == (3.0, 3.0, 3.0) and g.uniform_scalable is False
 
 
+def test_append_data_in_small_chunks_keeps_every_row_in_order():
+    # Many appends into rows whose room grows as they do, pending rows
+    # committed between them.
+    rows = np.zeros((2000, 8))
+    rows[:, 0], rows[:, 1] = LINE, np.arange(2000)
+    g, want = Geometry(), []
+    for k in range(0, 2000, 7):
+        g.append_data(rows[k:k + 7])
+        want += rows[k:k + 7].tolist()
+        if k % 91 == 0:
+            g.line_to(-1.0, k)
+            want.append([LINE, -1.0, float(k), 0.0, 0.0, 0.0, 0.0, 0.0])
+    g.sync_to_data()
+    assert g.data.tolist() == want
+
+
 def test_append_data_reads_any_row_order():
     base = np.array([row(MOVE, 0, 0, 0), row(LINE, 1, 0, 0), row(LINE, 2, 0, 0)])
     g = Geometry()
