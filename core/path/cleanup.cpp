@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 #include <variant>
 
+#include "core/bits.h"
 #include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/hash_chains.h"
@@ -198,29 +198,15 @@ private:
     // Moving away from a, |a - b| only grows, so the test holds up to that
     // double and fails after it: bisect on the doubles in their order.
     double nearest_within(double a, double way) const {
-        const auto within = [&](uint64_t b) { return std::fabs(a - from_ordered(b)) <= tolerance_; };
-        uint64_t in = ordered(a), out = ordered(way);  // `way` is infinite: never within
+        const auto within = [&](uint64_t b) { return std::fabs(a - from_ordered_bits(b)) <= tolerance_; };
+        uint64_t in = ordered_bits(a), out = ordered_bits(way);  // `way` is infinite: never within
         while (in != out) {
             const uint64_t step = (in < out ? out - in : in - out) / 2;
             if (step == 0) break;
             const uint64_t mid = in < out ? in + step : in - step;
             (within(mid) ? in : out) = mid;
         }
-        return from_ordered(in);
-    }
-
-    // Doubles (not NaN) as unsigned integers in the same order, -0.0 just
-    // below 0.0, and back.
-    static uint64_t ordered(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, sizeof u);
-        return u >> 63 ? ~u : u | (uint64_t{1} << 63);
-    }
-    static double from_ordered(uint64_t k) {
-        const uint64_t u = k >> 63 ? k & ~(uint64_t{1} << 63) : ~k;
-        double v;
-        std::memcpy(&v, &u, sizeof v);
-        return v;
+        return from_ordered_bits(in);
     }
 
     uint64_t cell_hash(const Cell& cell) const {

@@ -1,8 +1,8 @@
 #include "core/path/geometry.h"
 
 #include <cmath>
-#include <cstring>
 
+#include "core/bits.h"
 #include "core/command.h"
 #include "core/path/analysis.h"
 #include "core/path/flatten.h"
@@ -135,15 +135,8 @@ int64_t geometry_hash(const Geometry& g) noexcept {
     SipHash13 h(0, 0);
     for (const CommandRow& row : g.data) {
         for (double v : row) {
-            uint64_t bits;
-            if (v == 0.0) {
-                bits = 0;
-            } else if (std::isnan(v)) {
-                bits = 0x7FF8000000000000ull;
-            } else {
-                std::memcpy(&bits, &v, sizeof bits);
-            }
-            h.write_u64_le(bits);
+            // Every NaN hashes as the one quiet NaN.
+            h.write_u64_le(std::isnan(v) ? 0x7FF8000000000000ull : equality_bits(v));
         }
     }
     const int64_t r = static_cast<int64_t>(h.finish());

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/path/points.h"
+#include "core/bits.h"
 #include "core/path/siphash.h"
 #include "core/types.h"
 

@@ -1,20 +1,9 @@
 // Small tests on point lists that the path functions expose.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
-
 #include "core/types.h"
 
 namespace vardel {
-
-// The bits of a double, with -0.0 read as 0.0: two values that compare
-// equal as floats have the same bits (NaN aside, which equals nothing).
-inline uint64_t equality_bits(double v) noexcept {
-    uint64_t bits = 0;
-    if (v != 0.0) std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
 
 // Whether no coordinate differs by more than the tolerance (a NaN
 // difference does not count as more).

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "core/bits.h"
 #include "core/command.h"
 #include "core/error.h"
 #include "core/path/queries.h"
@@ -23,7 +24,7 @@ Point apply_mat4_xy(const Mat4& m, double x, double y) {
 
 
 // The sign bit flipped, so 0.0 becomes -0.0 and a NaN keeps its payload.
-double flip_sign(double v) { return std::bit_cast<double>(std::bit_cast<uint64_t>(v) ^ (uint64_t{1} << 63)); }
+double flip_sign(double v) { return std::bit_cast<double>(std::bit_cast<uint64_t>(v) ^ kSignBit); }
 
 // Mirrors column `axis` (1 for x, 2 for y): the end point, and for an arc
 // its offset (column axis + 3) and direction, for a Bezier both controls

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <span>
 #include <vector>
 
+#include "core/bits.h"
 #include "core/interrupt.h"
 
 namespace vardel {
@@ -32,9 +32,7 @@ constexpr size_t kCountingFrom = 512;
 // and 0.0 share a key, and every NaN gets the largest (no number reaches it).
 inline uint64_t order_key(double v) {
     if (std::isnan(v)) return UINT64_MAX;
-    if (v == 0.0) v = 0.0;
-    const uint64_t bits = std::bit_cast<uint64_t>(v);
-    return bits >> 63 ? ~bits : bits | (uint64_t{1} << 63);
+    return sort_key(v);
 }
 
 inline uint64_t x_key(const Point& p) { return order_key(p.x); }
