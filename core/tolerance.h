@@ -3,6 +3,8 @@
 // own rule; a value written twice with one meaning lives here once.
 #pragma once
 
+#include <cfloat>
+
 namespace vardel {
 
 inline constexpr double kPi = 3.141592653589793;
@@ -26,5 +28,11 @@ inline constexpr double kMeasureResolution = 0.1;
 // Contour closedness, and the default tolerance of the cleanup and
 // closedness tests.
 inline constexpr double kDefaultTolerance = 1e-6;
+
+// Magnitudes below this can be squared, multiplied in pairs and such
+// products summed a few at a time without overflow: (2^500)^2 = 2^1000
+// leaves a factor of 2^23 below the largest double.
+inline constexpr double kSafeMagnitude = 0x1p500;
+static_assert(kSafeMagnitude * kSafeMagnitude * 0x1p23 < DBL_MAX);
 
 }  // namespace vardel
