@@ -10,14 +10,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "core/bucket_sort.h"
 #include "core/error.h"
 #include "core/interrupt.h"
+#include "core/types.h"
 
 namespace vardel {
 
 inline constexpr size_t kNoEqual = SIZE_MAX;
+
+// Items per part, on average: a part's table then has about 4096 four-byte
+// slots (16 kB), which the first-level cache holds, and its entries (32
+// bytes each for points) the second. Timed on a million points and on a
+// million five-row records, 1024 to 8192 run within the noise of each other
+// and 512 is slower; the matches do not depend on it.
+inline constexpr size_t kFirstEqualPartSize = 2048;
 
 template <class Value>
 struct HashedItem {
@@ -41,18 +51,14 @@ void match_first_equal(const std::vector<HashedItem<Value>>& entries, size_t fir
     unsigned bits = 0;
     while (bits < 32 && (n >> bits) > part_size) ++bits;
     const auto part_of = [&](uint64_t hash) { return bits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - bits)); };
-    std::vector<size_t> start((size_t{1} << bits) + 1, 0);
-    for (const HashedItem<Value>& e : entries) ++start[part_of(e.hash) + 1];
-    for (size_t q = 0; q + 1 < start.size(); ++q) start[q + 1] += start[q];
-    std::vector<HashedItem<Value>> dealt(n);
-    {
-        std::vector<size_t> next(start.begin(), start.end() - 1);
-        for (const HashedItem<Value>& e : entries) dealt[next[part_of(e.hash)]++] = e;
-    }
+    const Buckets<HashedItem<Value>> parts = sort_into_buckets<HashedItem<Value>>(size_t{1} << bits, [&](auto&& put) {
+        for (const HashedItem<Value>& e : entries) put(part_of(e.hash), e);
+    });
+    const std::vector<HashedItem<Value>>& dealt = parts.items;
     std::vector<uint32_t> table;
     constexpr uint32_t kEmpty = UINT32_MAX;
-    for (size_t q = 0; q + 1 < start.size(); ++q) {
-        const size_t begin = start[q], end = start[q + 1];
+    for (size_t q = 0; q < parts.size(); ++q) {
+        const size_t begin = parts.start[q], end = parts.start[q + 1];
         size_t slots = 16;
         while (slots < 2 * (end - begin)) slots *= 2;
         table.assign(slots, kEmpty);
@@ -77,5 +83,12 @@ void match_first_equal(const std::vector<HashedItem<Value>>& entries, size_t fir
         count_steps(end - begin + 1);
     }
 }
+
+// For each of the rows, the first of rows[0 .. first_count) that equals it
+// (rows_eq), or its own index where none before it does; kNoEqual for rows
+// holding a NaN, which equal nothing, and for rows from first_count on that
+// equal none. Hashed under the process's key, so that no input can deal the
+// rows all into one part.
+std::vector<size_t> first_equal_rows(std::span<const CommandRows* const> rows, size_t first_count);
 
 }  // namespace vardel

@@ -31,9 +31,6 @@ uint64_t point_hash(Point p, HashKey key) {
     return h.finish();
 }
 
-// Points per part: each part's table stays in the cache.
-constexpr size_t kPartSize = 2048;
-
 }  // namespace
 
 Polygon remove_duplicates(const Polygon& points) {
@@ -47,7 +44,7 @@ Polygon remove_duplicates(const Polygon& points) {
         if (!(std::isnan(p.x) || std::isnan(p.y))) entries.push_back(HashedItem<Point>{point_hash(p, key), k, p});
     });
     std::vector<size_t> first(n, kNoEqual);
-    match_first_equal(entries, n, kPartSize, [](Point a, Point b) { return a.x == b.x && a.y == b.y; }, first);
+    match_first_equal(entries, n, kFirstEqualPartSize, [](Point a, Point b) { return a.x == b.x && a.y == b.y; }, first);
     entries = {};
     Polygon kept;
     for_each_step(0, n, [&](uint64_t k) {

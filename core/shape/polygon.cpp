@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <ranges>
+#include <span>
 #include <utility>
 
+#include "core/bucket_sort.h"
 #include "core/interrupt.h"
 #include "core/shape/hull_order.h"
 #include "core/shape/shoelace.h"
@@ -174,41 +176,25 @@ void PreparedPolygon::prepare() {
         }
         count_steps(n);
     };
-    // The number of edges in each band, as band_start_[b + 1], from the
-    // running sum of +1 where an edge's bands begin and -1 past their end.
-    uint64_t entries = 0;
+    // Each edge in every band from that of its low y to that of its high y;
+    // fewer bands while the edges would take more entries than allowed.
     for (; count >= 2; count /= 2) {
         bands_ = count;
         scale_ = static_cast<double>(count) / extent;
         if (!std::isfinite(scale_)) continue;
-        band_start_.assign(count + 2, 0);
-        entries = 0;
-        for_each_edge_bands([&](size_t first, size_t last, size_t) {
-            ++band_start_[first + 1];
-            --band_start_[last + 2];
-            entries += last - first + 1;
-        });
-        if (entries <= kEntriesPerEdge * n) break;
+        auto banded = try_sort_into_buckets<uint32_t, uint32_t>(
+            count, [&](auto&& put) {
+                for_each_edge_bands(
+                    [&](size_t first, size_t last, size_t e) { put.range(first, last, static_cast<uint32_t>(e)); });
+            },
+            [&](uint64_t entries, std::span<const uint32_t>) { return entries <= kEntriesPerEdge * n; });
+        if (banded) {
+            band_start_ = std::move(banded->start);
+            edges_ = std::move(banded->items);
+            return;
+        }
     }
-    if (count < 2) {
-        bands_ = 0;
-        band_start_ = {};
-        return;
-    }
-    band_start_.pop_back();
-    // A -1 may wrap an unsigned entry below zero for a while; the running
-    // sums come out right all the same, first as the counts, then as the
-    // starts.
-    for (size_t k = 1; k <= count; ++k) band_start_[k] += band_start_[k - 1];
-    for (size_t k = 1; k <= count; ++k) band_start_[k] += band_start_[k - 1];
-    count_steps(count);
-
-    edges_.resize(entries);
-    std::vector<uint32_t> next(band_start_.begin(), band_start_.end() - 1);
-    for_each_edge_bands([&](size_t first, size_t last, size_t e) {
-        for (size_t k = first; k <= last; ++k) edges_[next[k]++] = static_cast<uint32_t>(e);
-    });
-    count_steps(entries);
+    bands_ = 0;
 }
 
 bool PreparedPolygon::contains(double px, double py) {

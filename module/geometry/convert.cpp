@@ -6,9 +6,7 @@
 #include <utility>
 
 #include "core/error.h"
-#include "core/interrupt.h"
 #include "core/path/first_equal.h"
-#include "core/path/keyed_hash.h"
 #include "module/convert/convert.h"
 
 namespace vardel::py {
@@ -138,70 +136,33 @@ Ref take_contours(std::vector<Geometry>& contours, const std::vector<size_t>& in
     return list;
 }
 
-namespace {
-
-constexpr size_t kNoInput = kNoEqual;
-
-// For each input and for each of some further rows (the queries), the first
-// input whose rows equal them (an input's own index where no input before it
-// does), or kNoInput for rows holding a NaN. The rows are hashed under the
-// process's key (so that no input can deal them all into one part), dealt by
-// the top bits of their hashes into parts of about kPartSize that keep their
-// order, the inputs before the queries, so that equal rows meet in one part;
-// each part is matched through a small table of its own, which the cache
-// holds.
-class FirstEqualInputs {
-public:
-    FirstEqualInputs(const std::vector<const Geometry*>& records, const std::vector<const CommandRows*>& queries)
-        : first_(records.size() + queries.size(), kNoInput) {
-        const size_t n = records.size();
-        std::vector<HashedItem<const CommandRows*>> entries;
-        entries.reserve(first_.size());
-        for (size_t item = 0; item < first_.size(); ++item) {
-            const CommandRows* rows = item < n ? &records[item]->data : queries[item - n];
-            uint64_t hash = 0;
-            if (rows_hash(*rows, hash)) entries.push_back(HashedItem<const CommandRows*>{hash, item, rows});
-            count_steps(rows->size() + 1);
-        }
-        match_first_equal(entries, n, kPartSize, [](const CommandRows* a, const CommandRows* b) { return rows_eq(*a, *b); },
-                          first_);
-    }
-
-    // The first input whose rows equal input k's, or kNoInput.
-    size_t of_input(size_t k) const { return first_[k]; }
-    // The first input whose rows equal query q, or kNoInput.
-    size_t of_query(size_t q, size_t inputs) const { return first_[inputs + q]; }
-
-private:
-    static constexpr size_t kPartSize = 1024;
-    std::vector<size_t> first_;
-};
-
-}  // namespace
-
 Ref reuse_or_wrap_contours(std::vector<SourcedContour>&& results, GeometryList& inputs) {
     // Each result as the input object it equals, or as a record of its own:
     // all matched while the inputs are borrowed.
-    std::vector<size_t> reuse(results.size(), kNoInput);
+    std::vector<size_t> reuse(results.size(), kNoEqual);
     {
-        std::vector<const CommandRows*> queries;  // the reversed results' rows
+        // The inputs' rows, then the reversed results' (the queries).
+        const size_t n = inputs.records.size();
+        std::vector<const CommandRows*> rows;
+        rows.reserve(n + results.size());
+        for (const Geometry* record : inputs.records) rows.push_back(&record->data);
         for (const SourcedContour& result : results) {
-            if (result.reversed) queries.push_back(&result.reversed->data);
+            if (result.reversed) rows.push_back(&result.reversed->data);
         }
-        const FirstEqualInputs first(inputs.records, queries);
-        size_t q = 0;
+        const std::vector<size_t> first = first_equal_rows(rows, n);
+        size_t q = n;
         for (size_t r = 0; r < results.size(); ++r) {
             SourcedContour& result = results[r];
-            reuse[r] = result.reversed ? first.of_query(q++, inputs.records.size()) : first.of_input(result.source);
+            reuse[r] = first[result.reversed ? q++ : result.source];
             // A result wrapped anew holds its record from here on: an
             // input's is copied while it is borrowed.
-            if (reuse[r] == kNoInput && !result.reversed) result.reversed = *inputs.records[result.source];
+            if (reuse[r] == kNoEqual && !result.reversed) result.reversed = *inputs.records[result.source];
         }
     }
     inputs.release();
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(results.size())));
     for (size_t r = 0; r < results.size(); ++r) {
-        Ref element = reuse[r] != kNoInput ? Ref::borrow(inputs.objects[reuse[r]].get())
+        Ref element = reuse[r] != kNoEqual ? Ref::borrow(inputs.objects[reuse[r]].get())
                                            : wrap_geometry(std::move(*results[r].reversed));
         PyList_SetItem(list.get(), static_cast<Py_ssize_t>(r), element.release());
     }
