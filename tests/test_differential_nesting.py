@@ -21,8 +21,6 @@ from vardel.shape import polygon as shape_polygon
 
 from helpers import ARC, BEZIER, L, M, row, square
 
-pytestmark = pytest.mark.slow
-
 NAN, INF = math.nan, math.inf
 
 
@@ -399,6 +397,7 @@ CASE_IDS = [f"{make.__name__}-{seed}" for make, seed in CASES]
 
 # ---- the tests ------------------------------------------------------------------
 
+@pytest.mark.slow
 @pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
 def test_winding_and_inner_outer_match_every_pair(make, seed):
     contours = geometries(make(seed))
@@ -410,6 +409,7 @@ def test_winding_and_inner_outer_match_every_pair(make, seed):
     assert [which(g, contours) for g in outer] == want_outer
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
 def test_external_contours_match_every_pair_and_return_the_first_equal_object(make, seed):
     contours = geometries(make(seed))
@@ -420,6 +420,7 @@ def test_external_contours_match_every_pair_and_return_the_first_equal_object(ma
     assert [which(g, contours) for g in got] == [which(g, contours) for g in want]
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("lead_line", [False, True])
 @pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
 def test_inner_edges_and_components_match_every_pair(make, seed, lead_line):
@@ -433,6 +434,7 @@ def nested_rings(count, step=1.0):
     return [circle(0.0, 0.0, step * (k + 1), clockwise=k % 2 == 1) for k in range(count)]
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("contours", [
     nested_rings(30),
     nested_rings(10, step=25.0),                                 # thousands of vertices a ring
@@ -451,3 +453,60 @@ def test_hard_drawings_match_every_pair(contours):
     g = whole(contours, False)
     assert [bits([data(c)]) for c in path.split_into_components(g)] == \
         [bits([joined(m)]) for m in literal_components(g)]
+
+
+# ---- inputs at the edges of the bounds index's sizing ---------------------------
+
+def broken_sample_triangles():
+    """4,096 separate triangles, every fourth with a NaN or infinite vertex:
+    the fewest for which every box of the index's evenly spaced sample of
+    1,024 is a broken one while three in four are whole. No probe lies in
+    another triangle (a broken one reaches out to the right, but only above
+    the row of first vertices), so each contour nests alone."""
+    out = []
+    for k in range(4096):
+        x, y = 3.0 * (k % 64), 3.0 * (k // 64)
+        pts = [(x, y), (x + 1.0, y), (x, y + 1.0)]
+        if k % 4 == 0:
+            pts[1] = (NAN if k % 8 == 0 else INF, y)
+        out.append(polygon_rows(pts))
+    return out
+
+
+def subnormal_squares():
+    """64 closed two-row contours of side 5e-324 on an 8 x 8 grid of pitch
+    2.5e-323: cells that widening cannot make larger."""
+    return [[M(2.5e-323 * (k % 8), 2.5e-323 * (k // 8)), L(2.5e-323 * (k % 8) + 5e-324, 2.5e-323 * (k // 8) + 5e-324)]
+            for k in range(64)]
+
+
+def test_a_sample_of_broken_boxes_gives_the_results_of_each_contour_alone():
+    rows = broken_sample_triangles()
+    contours = geometries(rows)
+    alone = [path.normalize_winding_orders([c]) for c in contours]
+    assert [record(g) for g in path.normalize_winding_orders(contours)] == [record(g) for a in alone for g in a]
+    position = {id(c): k for k, c in enumerate(contours)}
+    assert [position.get(id(g)) for g in path.filter_to_external_contours(contours)] == \
+        [position.get(id(g)) for c in contours for g in path.filter_to_external_contours([c])]
+    inner, outer = path.split_inner_and_outer_contours(contours)
+    assert inner == [] and [position[id(g)] for g in outer] == list(range(len(contours)))
+    g = whole(rows, False)
+    assert bits([data(path.remove_inner_edges(g))]) == \
+        bits([joined([data(path.remove_inner_edges(c)) for c in contours])])
+    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
+        [bits([data(v["geo"])]) for v in path.get_valid_contours_data(contours)]
+
+
+def test_subnormal_boxes_match_every_pair():
+    rows = subnormal_squares()
+    contours = geometries(rows)
+    assert [record(g) for g in path.normalize_winding_orders(contours)] == \
+        [record(g) for g in literal_normalize(contours)]
+    assert [which(g, contours) for g in path.filter_to_external_contours(contours)] == \
+        [which(g, contours) for g in literal_external_objects(contours)]
+    inner, outer = path.split_inner_and_outer_contours(contours)
+    assert ([which(g, contours) for g in inner], [which(g, contours) for g in outer]) == literal_inner_outer(contours)
+    g = whole(rows, False)
+    assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
+    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
+        [bits([joined(members)]) for members in literal_components(g)]
