@@ -233,3 +233,12 @@ def test_a_sample_of_broken_bounds_grows_each_contour_alone(special):
         return
     alone = np.vstack([d for d in (geometry(r).grow(0.25).data for r in rows) if d is not None])
     assert g.grow(0.25).data.tobytes() == alone.tobytes()
+
+
+def test_a_circle_shrunk_beyond_its_radius_vanishes_at_once():
+    # The engine alone takes most of a minute to find nothing here.
+    g = Geometry()
+    g.move_to(160.0, 0.0)
+    g.arc_to(-160.0, 0.0, -160.0, 0.0, clockwise=False)
+    g.arc_to(160.0, 0.0, 160.0, 0.0, clockwise=False)
+    assert_empty_record(grow_both(g, -200.0))
