@@ -95,13 +95,40 @@ public:
     // is the rect with equal corners. The order is the index's own.
     template <class F>
     void for_each_holding(const Rect& q, F&& f) const {
+        const auto test = [&](const Rect& b) { return holds(b, q); };
+        search(test, test, f);
+    }
+
+    // Calls f(id) for every entry whose rect lies within q: none of min_x <
+    // q.min_x, min_y < q.min_y, max_x > q.max_x, max_y > q.max_y holds (for
+    // points, those that q holds). The order is the index's own.
+    template <class F>
+    void for_each_within(const Rect& q, F&& f) const {
+        search([&](const Rect& b) { return !(b.max_x < q.min_x || b.max_y < q.min_y || b.min_x > q.max_x || b.min_y > q.max_y); },
+               [&](const Rect& b) { return holds(q, b); }, f);
+    }
+
+    template <class F>
+    void for_each_holding(Point p, F&& f) const {
+        for_each_holding(Rect{p.x, p.y, p.x, p.y}, std::forward<F>(f));
+    }
+
+private:
+    static constexpr size_t kFanout = 16;
+    static constexpr size_t kMaxLevels = 16;
+
+    // f(id) for every entry whose rect passes `take`, opening only the nodes
+    // whose union box passes `open` (which every node above such an entry
+    // must pass).
+    template <class Open, class Take, class F>
+    void search(Open&& open, Take&& take, F&& f) const {
         if (ids_.empty()) return;
         const size_t top = levels_.size() - 1;
         if (top == 0) {
-            if (holds(boxes_[0], q)) f(ids_[0]);
+            if (take(boxes_[0])) f(ids_[0]);
             return;
         }
-        if (!holds(boxes_[levels_[top]], q)) return;
+        if (!open(boxes_[levels_[top]])) return;
         // (level, node) pairs still to open, depth first from the root (the
         // last level's one node). Below a node being opened only its own
         // level's and higher levels' siblings wait, at most kFanout - 1 a
@@ -117,24 +144,14 @@ public:
             const size_t end = std::min(size, (node + 1) * kFanout);
             count_steps(end - node * kFanout);
             for (size_t c = node * kFanout; c < end; ++c) {
-                if (!holds(boxes_[below + c], q)) continue;
                 if (level == 1) {
-                    f(ids_[c]);
-                } else {
+                    if (take(boxes_[below + c])) f(ids_[c]);
+                } else if (open(boxes_[below + c])) {
                     stack[depth++] = {level - 1, c};
                 }
             }
         }
     }
-
-    template <class F>
-    void for_each_holding(Point p, F&& f) const {
-        for_each_holding(Rect{p.x, p.y, p.x, p.y}, std::forward<F>(f));
-    }
-
-private:
-    static constexpr size_t kFanout = 16;
-    static constexpr size_t kMaxLevels = 16;
 
     // A sort key (the bits of a centre, ordered as the centres are) beside
     // its entry number.
@@ -211,6 +228,35 @@ private:
 };
 
 }  // namespace bounds_index_detail
+
+// Points, found by the rects that hold them (a NaN coordinate never lies
+// within one): the packed tree over the points alone.
+class PointIndex {
+public:
+    // Entry k is points[k].
+    explicit PointIndex(std::span<const Point> points) {
+        std::vector<Rect> rects;
+        std::vector<size_t> ids;
+        for (size_t k = 0; k < points.size(); ++k) {
+            const Point p = points[k];
+            if (std::isnan(p.x) || std::isnan(p.y)) continue;
+            rects.push_back(Rect{p.x, p.y, p.x, p.y});
+            ids.push_back(k);
+        }
+        count_steps(points.size());
+        tree_ = bounds_index_detail::BoxTree(rects, ids);
+    }
+
+    // Calls f(id) for every entry within q (inclusive; a NaN bound of q
+    // excludes nothing on its side), in the index's own order.
+    template <class F>
+    void for_each_within(const Rect& q, F&& f) const {
+        tree_.for_each_within(q, f);
+    }
+
+private:
+    bounds_index_detail::BoxTree tree_;
+};
 
 // The index itself: a uniform grid of cells, each listing the entries whose
 // rect meets it, for rects of ordinary sizes laid out over a region, so that a
