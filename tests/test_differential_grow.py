@@ -45,10 +45,17 @@ def literal_contours(g):
 
 def literal_parents(contours):
     parents = []
+    # The first two tests, bounds then area, on every pair of a row at once.
+    bounds = np.array([c[2] for c in contours], dtype=np.float64).reshape(-1, 4)
+    areas = np.array([c[3] for c in contours], dtype=np.float64)
     for k, (rows, vertices, (x0, y0, x1, y1), area) in enumerate(contours):
         best = None
-        for s, (o_rows, o_vertices, (a0, b0, a1, b1), o_area) in enumerate(contours):
-            if s == k or not (a0 <= x0 and b0 <= y0 and a1 >= x1 and b1 >= y1) or not o_area > area:
+        with np.errstate(invalid="ignore"):
+            passing = (bounds[:, 0] <= x0) & (bounds[:, 1] <= y0) & (bounds[:, 2] >= x1) & (bounds[:, 3] >= y1) & \
+                (areas > area)
+        for s in np.nonzero(passing)[0].tolist():
+            o_rows, o_vertices, _, o_area = contours[s]
+            if s == k:
                 continue
             if path.check_intersection(rows, o_rows, False):
                 continue
@@ -144,7 +151,7 @@ def test_grow_matches_the_literal_parent_search(seed, amount):
     assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
 
 
-def sheet(seed):
+def sheet(seed, count=None):
     """70 to 200 contours over a sheet, past the count where the bounds
     index lays a grid over the boxes: contours of every kind moved about
     (none with NaN, which the offset refuses), with holes and islands,
@@ -153,8 +160,10 @@ def sheet(seed):
     crowded for it)."""
     rng = random.Random(seed)
     spread = rng.choice((15, 60))
+    count = rng.randrange(70, 200) if count is None else count
+    spread *= max(1.0, math.sqrt(count / 200))  # as crowded as the smaller sheets
     rows = []
-    for _ in range(rng.randrange(70, 200)):
+    for _ in range(count):
         if rows and rng.random() < 0.08:
             rows += rows[:5]
             continue
@@ -296,3 +305,12 @@ def test_shrinking_far_gives_what_the_engine_gives(seed):
             for factor in (0.9, 1.0 - 1e-15, 1.0, 1.0 + 1e-15, 1.0 + 1e-12, 1.0 + 1e-7, 1.001, 1.5, 10.0):
                 amount = -factor * half - rng.choice((0.0, 1e-7, 2e-7))
                 assert outcome(lambda: g.grow(amount).data) == outcome(lambda: engine_grow(rows, amount)), (rows, amount)
+
+
+def test_a_sheet_past_every_threshold_grows_as_the_literal_parent_search():
+    # Some 1,300 contours: more than the bounds index samples, so many that
+    # it lays a grid, with squares inside squares (outlines probed three
+    # times and more, past the point where their test prepares an index).
+    g = sheet(1, count=900)
+    assert len(path.split_into_contours(g)) > 1024
+    assert outcome(lambda: g.grow(0.2).data) == outcome(lambda: literal_grow(g, 0.2))

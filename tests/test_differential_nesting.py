@@ -58,7 +58,24 @@ def contains(probe, p):
 
 
 def count_containing(probes, i):
-    return sum(1 for j, q in enumerate(probes) if j != i and q is not None and contains(q, probes[i][2]))
+    return sum(1 for j in holding(probes, probes[i][2]) if j != i and contains(probes[j], probes[i][2]))
+
+
+def holding(probes, p):
+    """The positions of the probes (not None) whose bounds hold p: the
+    bounds test of `contains` on every probe at once."""
+    key = id(probes)
+    if _bounds.get(key, (None,))[0] is not probes:
+        boxes = np.array([q[1] if q is not None else (0.0, 0.0, -1.0, -1.0) for q in probes], dtype=np.float64)
+        _bounds.clear()
+        _bounds[key] = (probes, boxes.reshape(-1, 4), np.array([q is not None for q in probes], dtype=bool))
+    _, boxes, present = _bounds[key]
+    with np.errstate(invalid="ignore"):
+        out = ~((p[0] < boxes[:, 0]) | (p[0] > boxes[:, 2]) | (p[1] < boxes[:, 1]) | (p[1] > boxes[:, 3]))
+    return np.nonzero(out & present)[0].tolist()
+
+
+_bounds = {}
 
 
 def subpath_area(g):
@@ -96,8 +113,12 @@ def literal_external_objects(contours):
     """The results as the caller's objects where the rows match (the first
     such object), else the new records."""
     out = []
+    # rows_equal as a key: == on the values (-0.0 matches 0.0, NaN nothing).
+    first = {}
+    for c in reversed(contours):
+        first[(data(c).shape, tuple(data(c).ravel().tolist()))] = c
     for r in literal_external(contours):
-        match = next((c for c in contours if rows_equal(data(c), data(r))), None)
+        match = first.get((data(r).shape, tuple(data(r).ravel().tolist())))
         out.append(match if match is not None else r)
     return out
 
@@ -109,7 +130,10 @@ def literal_remove_inner_edges(g):
     return [data(c) for c in literal_external(closed) + open_]
 
 
-def literal_components(g):
+def literal_components(g, vertex_boxes=False):
+    """With vertex_boxes, only the first vertices within the box of a
+    contour's vertices are tested against it, which point_in_polygon refuses
+    outside it (for drawings without NaN)."""
     if len(data(g)) == 0:
         return []
     contours = path.split_into_contours(g)
@@ -118,11 +142,17 @@ def literal_components(g):
     valid = path.get_valid_contours_data(contours)
     n = len(valid)
     neighbours = [[] for _ in range(n)]
+    firsts = np.array([v["vertices"][0] if v["vertices"] else (math.nan, math.nan) for v in valid]).reshape(-1, 2)
     for i in range(n):
         outline = valid[i]["vertices"]
         if not outline:
             continue
-        for j in range(n):
+        near = range(n)
+        if vertex_boxes:
+            xs, ys = [p[0] for p in outline], [p[1] for p in outline]
+            near = np.nonzero((firsts[:, 0] >= min(xs)) & (firsts[:, 0] <= max(xs)) &
+                              (firsts[:, 1] >= min(ys)) & (firsts[:, 1] <= max(ys)))[0].tolist()
+        for j in near:
             if j == i or not valid[j]["vertices"]:
                 continue
             if pip(valid[j]["vertices"][0], outline):
@@ -290,7 +320,7 @@ def reversed_rows(rows):
     return path.reverse_contour(g).data.tolist()
 
 
-def sheet_drawing(seed):
+def sheet_drawing(seed, count=None):
     """Some 70 to 220 contours, past the count where the bounds index lays a
     grid over the boxes: small contours of every kind scattered over a
     sheet, some with holes and islands in them, repeated and reversed copies
@@ -300,8 +330,8 @@ def sheet_drawing(seed):
     sizes at one place (cells too crowded for it), or many contours with
     infinite or NaN bounds."""
     rng = random.Random(seed)
-    count = rng.randrange(70, 220)
-    spread = rng.choice((20, 60, 200))
+    count = rng.randrange(70, 220) if count is None else count
+    spread = rng.choice((20, 60, 200)) * max(1.0, math.sqrt(count / 220))  # as crowded as the smaller sheets
     contours = []
     while len(contours) < count:
         r = rng.random()
@@ -510,3 +540,30 @@ def test_subnormal_boxes_match_every_pair():
     assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
     assert [bits([data(c)]) for c in path.split_into_components(g)] == \
         [bits([joined(members)]) for members in literal_components(g)]
+
+
+# ---- the quick suite's guard of the fast paths -----------------------------------
+
+def test_a_sheet_past_every_threshold_matches_every_pair():
+    # 1,100 contours (more than the bounds index samples, so many that it
+    # lays a grid), NaN-free so that the reference may skip the pairs whose
+    # boxes rule out containment: squares with holes and islands (outlines
+    # probed three times and more, past the point where their test prepares
+    # an index), repeated and reversed copies (more results than one part
+    # of the first-equal matching takes), frames or a pile of circles.
+    contours = [c for c in sheet_drawing(1, count=1100) if not any(math.isnan(v) for q in c for v in q)]
+    assert len(contours) > 1024
+    objects = geometries(contours)
+    assert [record(g) for g in path.normalize_winding_orders(objects)] == \
+        [record(g) for g in literal_normalize(objects)]
+    position = {id(c): k for k, c in enumerate(objects)}
+    got = path.filter_to_external_contours(objects)
+    want = literal_external_objects(objects)
+    assert [record(g) for g in got] == [record(g) for g in want]
+    assert [position.get(id(g)) for g in got] == [position.get(id(g)) for g in want]
+    inner, outer = path.split_inner_and_outer_contours(objects)
+    assert ([position[id(g)] for g in inner], [position[id(g)] for g in outer]) == literal_inner_outer(objects)
+    g = whole(contours, False)
+    assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
+    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
+        [bits([joined(members)]) for members in literal_components(g, vertex_boxes=True)]
