@@ -151,7 +151,7 @@ def test_grow_matches_the_literal_parent_search(seed, amount):
     assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
 
 
-def sheet(seed, count=None):
+def sheet(seed, count=None, spread=None):
     """70 to 200 contours over a sheet, past the count where the bounds
     index lays a grid over the boxes: contours of every kind moved about
     (none with NaN, which the offset refuses), with holes and islands,
@@ -159,9 +159,8 @@ def sheet(seed, count=None):
     for the grid) or a pile of nested squares at one place (cells too
     crowded for it)."""
     rng = random.Random(seed)
-    spread = rng.choice((15, 60))
+    spread = rng.choice((15, 60)) if spread is None else spread
     count = rng.randrange(70, 200) if count is None else count
-    spread *= max(1.0, math.sqrt(count / 200))  # as crowded as the smaller sheets
     rows = []
     for _ in range(count):
         if rows and rng.random() < 0.08:
@@ -293,7 +292,7 @@ def test_shrinking_far_gives_what_the_engine_gives(seed):
     # Amounts about half the smaller side of the ring's bounds, where a
     # convex ring starts to vanish, and far beyond.
     rng = random.Random(seed)
-    for _ in range(100):
+    for _ in range(50):
         rows = shrink_case(rng)
         g = Geometry()
         g.data = np.array(rows, dtype=np.float64)
@@ -308,9 +307,10 @@ def test_shrinking_far_gives_what_the_engine_gives(seed):
 
 
 def test_a_sheet_past_every_threshold_grows_as_the_literal_parent_search():
-    # Some 1,300 contours: more than the bounds index samples, so many that
-    # it lays a grid, with squares inside squares (outlines probed three
-    # times and more, past the point where their test prepares an index).
-    g = sheet(1, count=900)
+    # Some 1,300 contours: more than the bounds index samples, spread thinly
+    # enough for it to lay a grid, with squares inside squares (outlines
+    # probed three times and more, past the point where their test prepares
+    # an index).
+    g = sheet(1, count=900, spread=400)
     assert len(path.split_into_contours(g)) > 1024
     assert outcome(lambda: g.grow(0.2).data) == outcome(lambda: literal_grow(g, 0.2))

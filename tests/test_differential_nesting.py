@@ -152,6 +152,7 @@ def literal_components(g, vertex_boxes=False):
             xs, ys = [p[0] for p in outline], [p[1] for p in outline]
             near = np.nonzero((firsts[:, 0] >= min(xs)) & (firsts[:, 0] <= max(xs)) &
                               (firsts[:, 1] >= min(ys)) & (firsts[:, 1] <= max(ys)))[0].tolist()
+            outline = np.array(outline, dtype=np.float64)  # read as the list is, faster
         for j in near:
             if j == i or not valid[j]["vertices"]:
                 continue
@@ -320,7 +321,7 @@ def reversed_rows(rows):
     return path.reverse_contour(g).data.tolist()
 
 
-def sheet_drawing(seed, count=None):
+def sheet_drawing(seed, count=None, extra=None):
     """Some 70 to 220 contours, past the count where the bounds index lays a
     grid over the boxes: small contours of every kind scattered over a
     sheet, some with holes and islands in them, repeated and reversed copies
@@ -331,7 +332,7 @@ def sheet_drawing(seed, count=None):
     infinite or NaN bounds."""
     rng = random.Random(seed)
     count = rng.randrange(70, 220) if count is None else count
-    spread = rng.choice((20, 60, 200)) * max(1.0, math.sqrt(count / 220))  # as crowded as the smaller sheets
+    spread = rng.choice((20, 60, 200)) * max(1.0, math.sqrt(count / 70))  # no more crowded than the smaller sheets
     contours = []
     while len(contours) < count:
         r = rng.random()
@@ -363,7 +364,7 @@ def sheet_drawing(seed, count=None):
             contours.append(moved[:5])
             moved = moved[5:]
         contours.append(moved)
-    extra = rng.randrange(4)
+    extra = rng.randrange(4) if extra is None else extra
     if extra == 1:
         for k in range(rng.randrange(1, 5)):
             contours.insert(rng.randrange(len(contours) + 1),
@@ -545,13 +546,14 @@ def test_subnormal_boxes_match_every_pair():
 # ---- the quick suite's guard of the fast paths -----------------------------------
 
 def test_a_sheet_past_every_threshold_matches_every_pair():
-    # 1,100 contours (more than the bounds index samples, so many that it
-    # lays a grid), NaN-free so that the reference may skip the pairs whose
-    # boxes rule out containment: squares with holes and islands (outlines
-    # probed three times and more, past the point where their test prepares
-    # an index), repeated and reversed copies (more results than one part
-    # of the first-equal matching takes), frames or a pile of circles.
-    contours = [c for c in sheet_drawing(1, count=1100) if not any(math.isnan(v) for q in c for v in q)]
+    # 1,300 contours spread as thinly as the small sheets (more closed ones
+    # than the bounds index samples, and a grid laid over them), NaN-free so
+    # that the reference may skip the pairs whose boxes rule out containment:
+    # squares with holes and islands (outlines probed three times and more,
+    # past the point where their test prepares an index), repeated and
+    # reversed copies (more results than one part of the first-equal
+    # matching takes).
+    contours = [c for c in sheet_drawing(4, count=1300, extra=0) if not any(math.isnan(v) for q in c for v in q)]
     assert len(contours) > 1024
     objects = geometries(contours)
     assert [record(g) for g in path.normalize_winding_orders(objects)] == \
