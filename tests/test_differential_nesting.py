@@ -461,6 +461,26 @@ def test_inner_edges_and_components_match_every_pair(make, seed, lead_line):
         [bits([joined(members)]) for members in literal_components(g)]
 
 
+def assert_every_routine_matches_every_pair(contours, vertex_boxes=False):
+    """Winding, external contours (the caller's objects included), the
+    inner/outer split, inner-edge removal and components of the contours,
+    each held to its literal reference."""
+    objects = geometries(contours)
+    position = {id(c): k for k, c in enumerate(objects)}
+    assert [record(g) for g in path.normalize_winding_orders(objects)] == \
+        [record(g) for g in literal_normalize(objects)]
+    got = path.filter_to_external_contours(objects)
+    want = literal_external_objects(objects)
+    assert [record(g) for g in got] == [record(g) for g in want]
+    assert [position.get(id(g)) for g in got] == [position.get(id(g)) for g in want]
+    inner, outer = path.split_inner_and_outer_contours(objects)
+    assert ([position[id(g)] for g in inner], [position[id(g)] for g in outer]) == literal_inner_outer(objects)
+    g = whole(contours, False)
+    assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
+    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
+        [bits([joined(members)]) for members in literal_components(g, vertex_boxes)]
+
+
 def nested_rings(count, step=1.0):
     return [circle(0.0, 0.0, step * (k + 1), clockwise=k % 2 == 1) for k in range(count)]
 
@@ -474,16 +494,7 @@ def nested_rings(count, step=1.0):
     [square(0, 0, 10)] + [square(k % 5 * 2, k // 5 * 2, 2) for k in range(25)],  # a tiled sheet inside
 ], ids=["nested", "nested-large", "identical", "touching", "tiled"])
 def test_hard_drawings_match_every_pair(contours):
-    objects = geometries(contours)
-    assert [record(g) for g in path.normalize_winding_orders(objects)] == \
-        [record(g) for g in literal_normalize(objects)]
-    assert [which(g, objects) for g in path.filter_to_external_contours(objects)] == \
-        [which(g, objects) for g in literal_external_objects(objects)]
-    inner, _ = path.split_inner_and_outer_contours(objects)
-    assert [which(g, objects) for g in inner] == literal_inner_outer(objects)[0]
-    g = whole(contours, False)
-    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
-        [bits([joined(m)]) for m in literal_components(g)]
+    assert_every_routine_matches_every_pair(contours)
 
 
 # ---- inputs at the edges of the bounds index's sizing ---------------------------
@@ -529,18 +540,7 @@ def test_a_sample_of_broken_boxes_gives_the_results_of_each_contour_alone():
 
 
 def test_subnormal_boxes_match_every_pair():
-    rows = subnormal_squares()
-    contours = geometries(rows)
-    assert [record(g) for g in path.normalize_winding_orders(contours)] == \
-        [record(g) for g in literal_normalize(contours)]
-    assert [which(g, contours) for g in path.filter_to_external_contours(contours)] == \
-        [which(g, contours) for g in literal_external_objects(contours)]
-    inner, outer = path.split_inner_and_outer_contours(contours)
-    assert ([which(g, contours) for g in inner], [which(g, contours) for g in outer]) == literal_inner_outer(contours)
-    g = whole(rows, False)
-    assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
-    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
-        [bits([joined(members)]) for members in literal_components(g)]
+    assert_every_routine_matches_every_pair(subnormal_squares())
 
 
 # ---- the quick suite's guard of the fast paths -----------------------------------
@@ -555,17 +555,4 @@ def test_a_sheet_past_every_threshold_matches_every_pair():
     # matching takes).
     contours = [c for c in sheet_drawing(4, count=1300, extra=0) if not any(math.isnan(v) for q in c for v in q)]
     assert len(contours) > 1024
-    objects = geometries(contours)
-    assert [record(g) for g in path.normalize_winding_orders(objects)] == \
-        [record(g) for g in literal_normalize(objects)]
-    position = {id(c): k for k, c in enumerate(objects)}
-    got = path.filter_to_external_contours(objects)
-    want = literal_external_objects(objects)
-    assert [record(g) for g in got] == [record(g) for g in want]
-    assert [position.get(id(g)) for g in got] == [position.get(id(g)) for g in want]
-    inner, outer = path.split_inner_and_outer_contours(objects)
-    assert ([position[id(g)] for g in inner], [position[id(g)] for g in outer]) == literal_inner_outer(objects)
-    g = whole(contours, False)
-    assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
-    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
-        [bits([joined(members)]) for members in literal_components(g, vertex_boxes=True)]
+    assert_every_routine_matches_every_pair(contours, vertex_boxes=True)
