@@ -23,9 +23,6 @@ from vardel.shape import polygon as shape_polygon
 
 from helpers import ARC, L, M, row, square
 
-pytestmark = pytest.mark.slow
-
-
 def literal_contours(g):
     """(rows, first vertex, vertices, bounds, area) of each usable contour."""
     out = []
@@ -49,10 +46,17 @@ def literal_contours(g):
 
 def literal_parents(contours):
     parents = []
+    # The first two tests, bounds then area, on every pair of a row at once.
+    bounds = np.array([c[2] for c in contours], dtype=np.float64).reshape(-1, 4)
+    areas = np.array([c[3] for c in contours], dtype=np.float64)
     for k, (rows, vertices, (x0, y0, x1, y1), area) in enumerate(contours):
         best = None
-        for s, (o_rows, o_vertices, (a0, b0, a1, b1), o_area) in enumerate(contours):
-            if s == k or not (a0 <= x0 and b0 <= y0 and a1 >= x1 and b1 >= y1) or not o_area > area:
+        with np.errstate(invalid="ignore"):
+            passing = (bounds[:, 0] <= x0) & (bounds[:, 1] <= y0) & (bounds[:, 2] >= x1) & (bounds[:, 3] >= y1) & \
+                (areas > area)
+        for s in np.nonzero(passing)[0].tolist():
+            o_rows, o_vertices, _, o_area = contours[s]
+            if s == k:
                 continue
             if path.check_intersection(rows, o_rows, False):
                 continue
@@ -140,6 +144,7 @@ def outcome(call):
     return None if data is None else (data.shape, data.tobytes())
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("amount", [0.25, -0.25, 0.0])
 @pytest.mark.parametrize("seed", range(40))
 def test_grow_matches_the_literal_parent_search(seed, amount):
@@ -147,7 +152,7 @@ def test_grow_matches_the_literal_parent_search(seed, amount):
     assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
 
 
-def sheet(seed):
+def sheet(seed, count=None, spread=None):
     """70 to 200 contours over a sheet, past the count where the bounds
     index lays a grid over the boxes: contours of every kind moved about
     (none with NaN, which the offset refuses), with holes and islands,
@@ -155,9 +160,10 @@ def sheet(seed):
     for the grid) or a pile of nested squares at one place (cells too
     crowded for it)."""
     rng = random.Random(seed)
-    spread = rng.choice((15, 60))
+    spread = rng.choice((15, 60)) if spread is None else spread
+    count = rng.randrange(70, 200) if count is None else count
     rows = []
-    for _ in range(rng.randrange(70, 200)):
+    for _ in range(count):
         if rows and rng.random() < 0.08:
             rows += rows[:5]
             continue
@@ -187,6 +193,7 @@ def sheet(seed):
     return g
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("amount", [0.2, -0.2])
 @pytest.mark.parametrize("seed", range(8))
 def test_sheets_grow_as_the_literal_parent_search(seed, amount):
@@ -194,6 +201,7 @@ def test_sheets_grow_as_the_literal_parent_search(seed, amount):
     assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("rows", [
     sum((square(-k, -k, 2 * k) for k in range(1, 12)), []),            # deep nesting
     square(0, 0, 10) + square(2, 2, 2) * 3 + square(6, 6, 2),          # equal holes, the first one wins
@@ -217,3 +225,93 @@ def test_hard_drawings_grow_as_the_literal_parent_search(rows):
     g = Geometry()
     g.data = np.array(rows, dtype=np.float64)
     assert outcome(lambda: g.grow(0.1).data) == outcome(lambda: literal_grow(g, 0.1))
+
+
+# ---- shrinking to nothing ---------------------------------------------------------
+
+def engine_grow(rows, amount):
+    """A lone contour grown by the clipping engine itself: its ring on the
+    integer grid (truncated), offset, as rows."""
+    g = Geometry()
+    g.data = np.array(rows, dtype=np.float64)
+    contours = literal_contours(g)
+    if not contours:
+        return None
+    (_, vertices, _, _), = contours
+    ring = [(math.trunc(x * 1e7) / 1e7, math.trunc(y * 1e7) / 1e7) for x, y in vertices]
+    out = []
+    for piece in shape_polygon.offset_polygon(ring, amount):
+        out += [M(*piece[0])] + [L(*p) for p in piece[1:]] + [L(*piece[0])]
+    return np.array(out, dtype=np.float64) if out else None
+
+
+def on_grid(k):
+    """The least double that the grid's truncation takes to k units."""
+    x = k / 1e7
+    while math.trunc(x * 1e7) < k:
+        x = math.nextafter(x, math.inf)
+    return x
+
+
+# Odd numbers of grid units, some of which come back from the grid a unit
+# short and are rounded up again by the engine.
+ODD_WIDTHS = [on_grid(k) for k in list(range(1, 60, 2)) + list(range(209901, 210001, 2))]
+
+
+def shrink_case(rng):
+    """A contour of one of the shapes whose shrinking the engine is spared
+    (convex ones: circles, polygons, rectangles an odd number of grid units
+    wide) or is not (stars, bow ties, combs), and its smaller side."""
+    kind = rng.randrange(7)
+    x, y = rng.choice((0.0, -3.3, 1e4 + 0.123)), rng.choice((0.0, 7.7, -1e5))
+    size = rng.choice((1.0, 3.7, 100.0, 2e-6))
+    if kind == 0:
+        rows = [[c + (x if i == 1 else y if i == 2 else 0.0) if i in (1, 2) else c for i, c in enumerate(q)]
+                for q in circle(0.0, 0.0, min(size, 3.7) / 2)]  # the engine is slow to shrink many vertices
+        return rows
+    if kind in (1, 2, 3):
+        n = rng.choice((3, 4, 5, 8, 33)) if kind == 1 else rng.choice((5, 7, 9))
+        step = 1 if kind == 1 else rng.randrange(2, n // 2 + 1) if kind == 2 else 1
+        spike = 1.0 if kind != 3 else 0.3
+        pts = [(x + size * (1.0 if k % 2 == 0 or kind != 3 else spike) * math.cos(2 * math.pi * k * step / n + 0.2),
+                y + size * (1.0 if k % 2 == 0 or kind != 3 else spike) * math.sin(2 * math.pi * k * step / n + 0.2))
+               for k in range(n)]
+    elif kind == 4:  # a rectangle an odd number of grid units wide, on the grid
+        w = rng.choice(ODD_WIDTHS)
+        pts = [(0.0, y), (w, y), (w, y + size * 3), (0.0, y + size * 3)]
+    elif kind == 5:  # bow ties
+        pts = [(x, y), (x + size, y + size), (x + size, y), (x, y + size)]
+    else:  # a comb
+        pts = [(x + size * k / 8, y + size * (k % 2)) for k in range(9)] + [(x + size, y - size), (x, y - size)]
+    if rng.random() < 0.5:
+        pts.reverse()
+    return [M(*pts[0])] + [L(*p) for p in pts[1:]] + [L(*pts[0])]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_shrinking_far_gives_what_the_engine_gives(seed):
+    # Amounts about half the smaller side of the ring's bounds, where a
+    # convex ring starts to vanish, and far beyond.
+    rng = random.Random(seed)
+    for _ in range(50):
+        rows = shrink_case(rng)
+        g = Geometry()
+        g.data = np.array(rows, dtype=np.float64)
+        # Half the smaller side of the rows' bounds, and of the ring's bounds
+        # on the grid, in grid units.
+        x0, y0, x1, y1 = path.get_bounding_rect_from_array(g.data)
+        xs, ys = [math.trunc(r[1] * 1e7) for r in rows], [math.trunc(r[2] * 1e7) for r in rows]
+        for half in (0.5 * min(x1 - x0, y1 - y0), 0.5 * min(max(xs) - min(xs), max(ys) - min(ys)) / 1e7):
+            for factor in (0.9, 1.0 - 1e-15, 1.0, 1.0 + 1e-15, 1.0 + 1e-12, 1.0 + 1e-7, 1.001, 1.5, 10.0):
+                amount = -factor * half - rng.choice((0.0, 1e-7, 2e-7))
+                assert outcome(lambda: g.grow(amount).data) == outcome(lambda: engine_grow(rows, amount)), (rows, amount)
+
+
+def test_a_sheet_past_every_threshold_grows_as_the_literal_parent_search():
+    # Some 1,300 contours: more than the bounds index samples, spread thinly
+    # enough for it to lay a grid, with squares inside squares (outlines
+    # probed three times and more, past the point where their test prepares
+    # an index).
+    g = sheet(1, count=900, spread=400)
+    assert len(path.split_into_contours(g)) > 1024
+    assert outcome(lambda: g.grow(0.2).data) == outcome(lambda: literal_grow(g, 0.2))

@@ -21,8 +21,6 @@ from vardel.shape import polygon as shape_polygon
 
 from helpers import ARC, BEZIER, L, M, row, square
 
-pytestmark = pytest.mark.slow
-
 NAN, INF = math.nan, math.inf
 
 
@@ -60,7 +58,24 @@ def contains(probe, p):
 
 
 def count_containing(probes, i):
-    return sum(1 for j, q in enumerate(probes) if j != i and q is not None and contains(q, probes[i][2]))
+    return sum(1 for j in holding(probes, probes[i][2]) if j != i and contains(probes[j], probes[i][2]))
+
+
+def holding(probes, p):
+    """The positions of the probes (not None) whose bounds hold p: the
+    bounds test of `contains` on every probe at once."""
+    key = id(probes)
+    if _bounds.get(key, (None,))[0] is not probes:
+        boxes = np.array([q[1] if q is not None else (0.0, 0.0, -1.0, -1.0) for q in probes], dtype=np.float64)
+        _bounds.clear()
+        _bounds[key] = (probes, boxes.reshape(-1, 4), np.array([q is not None for q in probes], dtype=bool))
+    _, boxes, present = _bounds[key]
+    with np.errstate(invalid="ignore"):
+        out = ~((p[0] < boxes[:, 0]) | (p[0] > boxes[:, 2]) | (p[1] < boxes[:, 1]) | (p[1] > boxes[:, 3]))
+    return np.nonzero(out & present)[0].tolist()
+
+
+_bounds = {}
 
 
 def subpath_area(g):
@@ -98,8 +113,12 @@ def literal_external_objects(contours):
     """The results as the caller's objects where the rows match (the first
     such object), else the new records."""
     out = []
+    # rows_equal as a key: == on the values (-0.0 matches 0.0, NaN nothing).
+    first = {}
+    for c in reversed(contours):
+        first[(data(c).shape, tuple(data(c).ravel().tolist()))] = c
     for r in literal_external(contours):
-        match = next((c for c in contours if rows_equal(data(c), data(r))), None)
+        match = first.get((data(r).shape, tuple(data(r).ravel().tolist())))
         out.append(match if match is not None else r)
     return out
 
@@ -111,7 +130,10 @@ def literal_remove_inner_edges(g):
     return [data(c) for c in literal_external(closed) + open_]
 
 
-def literal_components(g):
+def literal_components(g, vertex_boxes=False):
+    """With vertex_boxes, only the first vertices within the box of a
+    contour's vertices are tested against it, which point_in_polygon refuses
+    outside it (for drawings without NaN)."""
     if len(data(g)) == 0:
         return []
     contours = path.split_into_contours(g)
@@ -120,11 +142,18 @@ def literal_components(g):
     valid = path.get_valid_contours_data(contours)
     n = len(valid)
     neighbours = [[] for _ in range(n)]
+    firsts = np.array([v["vertices"][0] if v["vertices"] else (math.nan, math.nan) for v in valid]).reshape(-1, 2)
     for i in range(n):
         outline = valid[i]["vertices"]
         if not outline:
             continue
-        for j in range(n):
+        near = range(n)
+        if vertex_boxes:
+            xs, ys = [p[0] for p in outline], [p[1] for p in outline]
+            near = np.nonzero((firsts[:, 0] >= min(xs)) & (firsts[:, 0] <= max(xs)) &
+                              (firsts[:, 1] >= min(ys)) & (firsts[:, 1] <= max(ys)))[0].tolist()
+            outline = np.array(outline, dtype=np.float64)  # read as the list is, faster
+        for j in near:
             if j == i or not valid[j]["vertices"]:
                 continue
             if pip(valid[j]["vertices"][0], outline):
@@ -292,7 +321,7 @@ def reversed_rows(rows):
     return path.reverse_contour(g).data.tolist()
 
 
-def sheet_drawing(seed):
+def sheet_drawing(seed, count=None, extra=None):
     """Some 70 to 220 contours, past the count where the bounds index lays a
     grid over the boxes: small contours of every kind scattered over a
     sheet, some with holes and islands in them, repeated and reversed copies
@@ -302,8 +331,8 @@ def sheet_drawing(seed):
     sizes at one place (cells too crowded for it), or many contours with
     infinite or NaN bounds."""
     rng = random.Random(seed)
-    count = rng.randrange(70, 220)
-    spread = rng.choice((20, 60, 200))
+    count = rng.randrange(70, 220) if count is None else count
+    spread = rng.choice((20, 60, 200)) * max(1.0, math.sqrt(count / 70))  # no more crowded than the smaller sheets
     contours = []
     while len(contours) < count:
         r = rng.random()
@@ -335,7 +364,7 @@ def sheet_drawing(seed):
             contours.append(moved[:5])
             moved = moved[5:]
         contours.append(moved)
-    extra = rng.randrange(4)
+    extra = rng.randrange(4) if extra is None else extra
     if extra == 1:
         for k in range(rng.randrange(1, 5)):
             contours.insert(rng.randrange(len(contours) + 1),
@@ -399,6 +428,7 @@ CASE_IDS = [f"{make.__name__}-{seed}" for make, seed in CASES]
 
 # ---- the tests ------------------------------------------------------------------
 
+@pytest.mark.slow
 @pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
 def test_winding_and_inner_outer_match_every_pair(make, seed):
     contours = geometries(make(seed))
@@ -410,6 +440,7 @@ def test_winding_and_inner_outer_match_every_pair(make, seed):
     assert [which(g, contours) for g in outer] == want_outer
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
 def test_external_contours_match_every_pair_and_return_the_first_equal_object(make, seed):
     contours = geometries(make(seed))
@@ -420,6 +451,7 @@ def test_external_contours_match_every_pair_and_return_the_first_equal_object(ma
     assert [which(g, contours) for g in got] == [which(g, contours) for g in want]
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("lead_line", [False, True])
 @pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
 def test_inner_edges_and_components_match_every_pair(make, seed, lead_line):
@@ -429,10 +461,31 @@ def test_inner_edges_and_components_match_every_pair(make, seed, lead_line):
         [bits([joined(members)]) for members in literal_components(g)]
 
 
+def assert_every_routine_matches_every_pair(contours, vertex_boxes=False):
+    """Winding, external contours (the caller's objects included), the
+    inner/outer split, inner-edge removal and components of the contours,
+    each held to its literal reference."""
+    objects = geometries(contours)
+    position = {id(c): k for k, c in enumerate(objects)}
+    assert [record(g) for g in path.normalize_winding_orders(objects)] == \
+        [record(g) for g in literal_normalize(objects)]
+    got = path.filter_to_external_contours(objects)
+    want = literal_external_objects(objects)
+    assert [record(g) for g in got] == [record(g) for g in want]
+    assert [position.get(id(g)) for g in got] == [position.get(id(g)) for g in want]
+    inner, outer = path.split_inner_and_outer_contours(objects)
+    assert ([position[id(g)] for g in inner], [position[id(g)] for g in outer]) == literal_inner_outer(objects)
+    g = whole(contours, False)
+    assert bits([data(path.remove_inner_edges(g)).reshape(-1, 8)]) == bits([joined(literal_remove_inner_edges(g))])
+    assert [bits([data(c)]) for c in path.split_into_components(g)] == \
+        [bits([joined(members)]) for members in literal_components(g, vertex_boxes)]
+
+
 def nested_rings(count, step=1.0):
     return [circle(0.0, 0.0, step * (k + 1), clockwise=k % 2 == 1) for k in range(count)]
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("contours", [
     nested_rings(30),
     nested_rings(10, step=25.0),                                 # thousands of vertices a ring
@@ -441,13 +494,65 @@ def nested_rings(count, step=1.0):
     [square(0, 0, 10)] + [square(k % 5 * 2, k // 5 * 2, 2) for k in range(25)],  # a tiled sheet inside
 ], ids=["nested", "nested-large", "identical", "touching", "tiled"])
 def test_hard_drawings_match_every_pair(contours):
-    objects = geometries(contours)
-    assert [record(g) for g in path.normalize_winding_orders(objects)] == \
-        [record(g) for g in literal_normalize(objects)]
-    assert [which(g, objects) for g in path.filter_to_external_contours(objects)] == \
-        [which(g, objects) for g in literal_external_objects(objects)]
-    inner, _ = path.split_inner_and_outer_contours(objects)
-    assert [which(g, objects) for g in inner] == literal_inner_outer(objects)[0]
-    g = whole(contours, False)
+    assert_every_routine_matches_every_pair(contours)
+
+
+# ---- inputs at the edges of the bounds index's sizing ---------------------------
+
+def broken_sample_triangles():
+    """4,096 separate triangles, every fourth with a NaN or infinite vertex:
+    the fewest for which every box of the index's evenly spaced sample of
+    1,024 is a broken one while three in four are whole. No probe lies in
+    another triangle (a broken one reaches out to the right, but only above
+    the row of first vertices), so each contour nests alone."""
+    out = []
+    for k in range(4096):
+        x, y = 3.0 * (k % 64), 3.0 * (k // 64)
+        pts = [(x, y), (x + 1.0, y), (x, y + 1.0)]
+        if k % 4 == 0:
+            pts[1] = (NAN if k % 8 == 0 else INF, y)
+        out.append(polygon_rows(pts))
+    return out
+
+
+def subnormal_squares():
+    """64 closed two-row contours of side 5e-324 on an 8 x 8 grid of pitch
+    2.5e-323: cells that widening cannot make larger."""
+    return [[M(2.5e-323 * (k % 8), 2.5e-323 * (k // 8)), L(2.5e-323 * (k % 8) + 5e-324, 2.5e-323 * (k // 8) + 5e-324)]
+            for k in range(64)]
+
+
+def test_a_sample_of_broken_boxes_gives_the_results_of_each_contour_alone():
+    rows = broken_sample_triangles()
+    contours = geometries(rows)
+    alone = [path.normalize_winding_orders([c]) for c in contours]
+    assert [record(g) for g in path.normalize_winding_orders(contours)] == [record(g) for a in alone for g in a]
+    position = {id(c): k for k, c in enumerate(contours)}
+    assert [position.get(id(g)) for g in path.filter_to_external_contours(contours)] == \
+        [position.get(id(g)) for c in contours for g in path.filter_to_external_contours([c])]
+    inner, outer = path.split_inner_and_outer_contours(contours)
+    assert inner == [] and [position[id(g)] for g in outer] == list(range(len(contours)))
+    g = whole(rows, False)
+    assert bits([data(path.remove_inner_edges(g))]) == \
+        bits([joined([data(path.remove_inner_edges(c)) for c in contours])])
     assert [bits([data(c)]) for c in path.split_into_components(g)] == \
-        [bits([joined(m)]) for m in literal_components(g)]
+        [bits([data(v["geo"])]) for v in path.get_valid_contours_data(contours)]
+
+
+def test_subnormal_boxes_match_every_pair():
+    assert_every_routine_matches_every_pair(subnormal_squares())
+
+
+# ---- the quick suite's guard of the fast paths -----------------------------------
+
+def test_a_sheet_past_every_threshold_matches_every_pair():
+    # 1,300 contours spread as thinly as the small sheets (more closed ones
+    # than the bounds index samples, and a grid laid over them), NaN-free so
+    # that the reference may skip the pairs whose boxes rule out containment:
+    # squares with holes and islands (outlines probed three times and more,
+    # past the point where their test prepares an index), repeated and
+    # reversed copies (more results than one part of the first-equal
+    # matching takes).
+    contours = [c for c in sheet_drawing(4, count=1300, extra=0) if not any(math.isnan(v) for q in c for v in q)]
+    assert len(contours) > 1024
+    assert_every_routine_matches_every_pair(contours, vertex_boxes=True)

@@ -1,6 +1,7 @@
 """Growing: Geometry.grow and path.grow_geometry."""
 
 import math
+import re
 
 import numpy as np
 import pytest
@@ -208,3 +209,34 @@ def test_borrows():
 
     assert rings(path.grow_geometry(g, Reads()))
     assert len(g) == 5
+
+
+
+@pytest.mark.parametrize("special", [math.nan, math.inf])
+def test_a_sample_of_broken_bounds_grows_each_contour_alone(special):
+    # 4,096 separate triangles, every fourth with a NaN or infinite vertex:
+    # with infinite ones every box of the bounds index's evenly spaced sample
+    # of 1,024 is a broken one. No triangle holds another, so each grows as
+    # it would alone; an infinite vertex is beyond the offset's range.
+    rows = []
+    for k in range(4096):
+        x, y = 3.0 * (k % 64), 3.0 * (k // 64)
+        rows.append([M(x, y), L(special if k % 4 == 0 else x + 1.0, y), L(x, y + 1.0), L(x, y)])
+    g = geometry(sum(rows, []))
+    if math.isinf(special):
+        with pytest.raises(ValueError) as alone:
+            geometry(rows[0]).grow(0.25)
+        with pytest.raises(ValueError, match=re.escape(str(alone.value))):
+            g.grow(0.25)
+        return
+    alone = np.vstack([d for d in (geometry(r).grow(0.25).data for r in rows) if d is not None])
+    assert g.grow(0.25).data.tobytes() == alone.tobytes()
+
+
+def test_a_circle_shrunk_beyond_its_radius_vanishes_at_once():
+    # The engine alone takes most of a minute to find nothing here.
+    g = Geometry()
+    g.move_to(160.0, 0.0)
+    g.arc_to(-160.0, 0.0, -160.0, 0.0, clockwise=False)
+    g.arc_to(160.0, 0.0, 160.0, 0.0, clockwise=False)
+    assert_empty_record(grow_both(g, -200.0))

@@ -80,8 +80,10 @@ def intersects_with():
 
 
 def grow():
+    # Nested circles: a group of two after another, each some tenths of a
+    # second in the clipping engine, minutes in all.
     g = Geometry()
-    for k in range(100):
+    for k in range(600):
         circle(100.0 + 10.0 * k, g)
     return (lambda: g.grow(1.0)), [g]
 
@@ -150,8 +152,8 @@ print("intact")
 '''
 
 
-def run_interrupted(case, handler="default", timeout=120):
-    """The child's output after SIGINT reached it during `case`."""
+def run_interrupted(case, handler="default", timeout=120, after=0.2):
+    """The child's output after SIGINT reached it `after` seconds into `case`."""
     proc = subprocess.Popen([sys.executable, "-c", CHILD, case, handler], stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
@@ -159,7 +161,7 @@ def run_interrupted(case, handler="default", timeout=120):
         if ready != "ready\n":
             out, err = proc.communicate(timeout=timeout)
             pytest.fail(f"{case}: the child failed before the call:\n{ready}{out}{err}")
-        time.sleep(0.2)  # the call is under way
+        time.sleep(after)  # the call is under way
         proc.send_signal(signal.SIGINT)
         out, err = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
@@ -201,3 +203,11 @@ def test_a_handler_changing_the_geometry_in_use_meets_its_borrow(case):
     # and the handler's RuntimeError stops the call.
     lines = run_interrupted(case, "reentrant")
     assert lines == ["stopped by RuntimeError Already borrowed", "intact"]
+
+
+@pytest.mark.parametrize("after", [0.5, pytest.param(2.0, marks=pytest.mark.slow), pytest.param(5.0, marks=pytest.mark.slow)])
+def test_sigint_stops_a_long_grow_between_its_groups(after):
+    # Later signals land while the engine works on a group: the call stops
+    # when that group is done, long before its end.
+    lines = run_interrupted("grow", after=after, timeout=30)
+    assert lines == ["stopped by KeyboardInterrupt ", "intact"]

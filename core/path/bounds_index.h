@@ -63,6 +63,7 @@ public:
             boxes_.push_back(stored(rects[e.index]));
             ids_.push_back(ids.empty() ? e.index : ids[e.index]);
         }
+        count_steps(n);
         keyed = {};
         // Each level above holds the union boxes of runs of kFanout below.
         levels_.push_back(0);
@@ -74,6 +75,7 @@ public:
                 for (size_t c = k + 1; c < std::min(size, k + kFanout); ++c) widen(u, boxes_[below + c]);
                 boxes_.push_back(u);
             }
+            count_steps(size);
             size = boxes_.size() - levels_.back();
         }
     }
@@ -85,7 +87,7 @@ public:
     // order find the nodes they open still in the cache.
     template <class F>
     void for_each_entry(F&& f) const {
-        for (size_t id : ids_) f(id);
+        for_each_step(0, ids_.size(), [&](uint64_t k) { f(ids_[k]); });
     }
 
     // Calls f(id) for every entry whose rect holds q: none of q.min_x <
@@ -93,13 +95,40 @@ public:
     // is the rect with equal corners. The order is the index's own.
     template <class F>
     void for_each_holding(const Rect& q, F&& f) const {
+        const auto test = [&](const Rect& b) { return holds(b, q); };
+        search(test, test, f);
+    }
+
+    // Calls f(id) for every entry whose rect lies within q: none of min_x <
+    // q.min_x, min_y < q.min_y, max_x > q.max_x, max_y > q.max_y holds (for
+    // points, those that q holds). The order is the index's own.
+    template <class F>
+    void for_each_within(const Rect& q, F&& f) const {
+        search([&](const Rect& b) { return !(b.max_x < q.min_x || b.max_y < q.min_y || b.min_x > q.max_x || b.min_y > q.max_y); },
+               [&](const Rect& b) { return holds(q, b); }, f);
+    }
+
+    template <class F>
+    void for_each_holding(Point p, F&& f) const {
+        for_each_holding(Rect{p.x, p.y, p.x, p.y}, std::forward<F>(f));
+    }
+
+private:
+    static constexpr size_t kFanout = 16;
+    static constexpr size_t kMaxLevels = 16;
+
+    // f(id) for every entry whose rect passes `take`, opening only the nodes
+    // whose union box passes `open` (which every node above such an entry
+    // must pass).
+    template <class Open, class Take, class F>
+    void search(Open&& open, Take&& take, F&& f) const {
         if (ids_.empty()) return;
         const size_t top = levels_.size() - 1;
         if (top == 0) {
-            if (holds(boxes_[0], q)) f(ids_[0]);
+            if (take(boxes_[0])) f(ids_[0]);
             return;
         }
-        if (!holds(boxes_[levels_[top]], q)) return;
+        if (!open(boxes_[levels_[top]])) return;
         // (level, node) pairs still to open, depth first from the root (the
         // last level's one node). Below a node being opened only its own
         // level's and higher levels' siblings wait, at most kFanout - 1 a
@@ -115,24 +144,14 @@ public:
             const size_t end = std::min(size, (node + 1) * kFanout);
             count_steps(end - node * kFanout);
             for (size_t c = node * kFanout; c < end; ++c) {
-                if (!holds(boxes_[below + c], q)) continue;
                 if (level == 1) {
-                    f(ids_[c]);
-                } else {
+                    if (take(boxes_[below + c])) f(ids_[c]);
+                } else if (open(boxes_[below + c])) {
                     stack[depth++] = {level - 1, c};
                 }
             }
         }
     }
-
-    template <class F>
-    void for_each_holding(Point p, F&& f) const {
-        for_each_holding(Rect{p.x, p.y, p.x, p.y}, std::forward<F>(f));
-    }
-
-private:
-    static constexpr size_t kFanout = 16;
-    static constexpr size_t kMaxLevels = 16;
 
     // A sort key (the bits of a centre, ordered as the centres are) beside
     // its entry number.
@@ -178,6 +197,7 @@ private:
         }
         uint64_t differ = 0;
         for (size_t k = 1; k < n; ++k) differ |= v[k].key ^ v[0].key;
+        count_steps(n);
         if (differ == 0) return;
         if (buffer.size() < n) buffer.resize(n);
         Keyed* from = v;
@@ -190,9 +210,9 @@ private:
             for (size_t& slot : c) sum += std::exchange(slot, sum);
             for (size_t k = 0; k < n; ++k) to[c[(from[k].key >> shift) & 0xff]++] = from[k];
             std::swap(from, to);
+            count_steps(n);
         }
         if (from != v) std::copy(from, from + n, v);
-        count_steps(n);
     }
 
     static void widen(Rect& u, const Rect& b) {
@@ -209,6 +229,35 @@ private:
 
 }  // namespace bounds_index_detail
 
+// Points, found by the rects that hold them (a NaN coordinate never lies
+// within one): the packed tree over the points alone.
+class PointIndex {
+public:
+    // Entry k is points[k].
+    explicit PointIndex(std::span<const Point> points) {
+        std::vector<Rect> rects;
+        std::vector<size_t> ids;
+        for (size_t k = 0; k < points.size(); ++k) {
+            const Point p = points[k];
+            if (std::isnan(p.x) || std::isnan(p.y)) continue;
+            rects.push_back(Rect{p.x, p.y, p.x, p.y});
+            ids.push_back(k);
+        }
+        count_steps(points.size());
+        tree_ = bounds_index_detail::BoxTree(rects, ids);
+    }
+
+    // Calls f(id) for every entry within q (inclusive; a NaN bound of q
+    // excludes nothing on its side), in the index's own order.
+    template <class F>
+    void for_each_within(const Rect& q, F&& f) const {
+        tree_.for_each_within(q, f);
+    }
+
+private:
+    bounds_index_detail::BoxTree tree_;
+};
+
 // The index itself: a uniform grid of cells, each listing the entries whose
 // rect meets it, for rects of ordinary sizes laid out over a region, so that a
 // query looks at one cell; the tree for the rects that would span many cells
@@ -217,12 +266,17 @@ private:
 // piled up) the tree serves alone.
 class BoundsIndex {
 public:
+    // How the entries are held: as the index chooses, or (for tests that
+    // hold each way to brute force) a grid wherever one can be laid, or the
+    // tree alone.
+    enum class Layout { chosen, grid, tree };
+
     BoundsIndex() = default;
 
     // Entry k is rects[k]. The rects are not copied: they must outlive the
     // index, unchanged.
-    explicit BoundsIndex(std::span<const Rect> rects) : rects_(rects) {
-        if (!build_grid()) {
+    explicit BoundsIndex(std::span<const Rect> rects, Layout layout = Layout::chosen) : rects_(rects) {
+        if (layout == Layout::tree || !build_grid(layout == Layout::grid)) {
             grid_ = false;
             cell_start_ = {};
             slots_ = {};
@@ -234,6 +288,9 @@ public:
 
     size_t size() const { return rects_.size(); }
 
+    // Whether a grid holds the entries (else the tree alone).
+    bool uses_grid() const { return grid_; }
+
     // Calls f(id) for every entry once, in the index's own order, where
     // entries that lie near each other come together: queries made in this
     // order find what they look at still in the cache.
@@ -244,11 +301,12 @@ public:
             return;
         }
         for (size_t c = 0; c + 1 < cell_start_.size(); ++c) {
+            count_steps(1 + cell_start_[c + 1] - cell_start_[c]);
             for (size_t s = cell_start_[c]; s < cell_start_[c + 1]; ++s) {
                 if (home_[slots_[s]] == c) f(static_cast<size_t>(slots_[s]));
             }
         }
-        for (uint32_t k : big_) f(static_cast<size_t>(k));
+        for_each_step(0, big_.size(), [&](uint64_t b) { f(static_cast<size_t>(big_[b])); });
     }
 
     // Calls f(id) for every entry whose rect holds q: none of q.min_x <
@@ -295,6 +353,11 @@ private:
     static constexpr size_t kMaxSpan = 4;
     // Boxes looked at to choose the cell size, evenly spaced.
     static constexpr size_t kSample = 1024;
+    // Rounds of widening the cells until they number at most 4 n. Each
+    // round takes the count to about its square root over 4 n, times a
+    // margin, so that ordinary sizes fit in a few; cells too small to widen
+    // (subnormal sizes, which the product rounds back) would never fit.
+    static constexpr int kSizingRounds = 64;
 
     static bool finite(const Rect& r) {
         return std::isfinite(r.min_x) && std::isfinite(r.min_y) && std::isfinite(r.max_x) && std::isfinite(r.max_y) &&
@@ -326,10 +389,11 @@ private:
         return *at;
     }
 
-    // The grid, or false where the tree serves better.
-    bool build_grid() {
+    // The grid, or false where the tree serves better (`forced`: wherever
+    // a grid can be laid at all).
+    bool build_grid(bool forced) {
         const size_t n = rects_.size();
-        if (n < kMinGridEntries || n > UINT32_MAX / 8) return false;
+        if ((!forced && n < kMinGridEntries) || n == 0 || n > UINT32_MAX / 8) return false;
         // The region of the finite rects, and their typical size.
         constexpr double inf = std::numeric_limits<double>::infinity();
         x0_ = y0_ = inf;
@@ -343,7 +407,8 @@ private:
             x1_ = std::max(x1_, r.max_x);
             y1_ = std::max(y1_, r.max_y);
         }
-        if (finite_count < n - n / 4) return false;
+        count_steps(n);
+        if (finite_count == 0 || (!forced && finite_count < n - n / 4)) return false;
         std::vector<double> widths, heights;
         const size_t stride = n > kSample ? n / kSample : 1;
         for (size_t k = 0; k < n; k += stride) {
@@ -352,6 +417,9 @@ private:
             widths.push_back(r.max_x - r.min_x);
             heights.push_back(r.max_y - r.min_y);
         }
+        count_steps(n / stride);
+        // Without a finite box in the sample there is no size to go by.
+        if (widths.empty()) return false;
         const double span_x = x1_ - x0_, span_y = y1_ - y0_;
         if (!std::isfinite(span_x) || !std::isfinite(span_y)) return false;
         // Cells twice the median size, or an even share of the region where
@@ -365,7 +433,9 @@ private:
         };
         double cx = cells_along(span_x, w), cy = cells_along(span_y, h);
         const double most = 4.0 * static_cast<double>(n);
-        while (cx * cy > most) {
+        for (int round = 0; cx * cy > most; ++round) {
+            if (round == kSizingRounds) return false;
+            count_steps();
             const double f = std::sqrt(cx * cy / most) * 1.0001;
             w *= f;
             h *= f;
@@ -402,14 +472,16 @@ private:
             slot_count += (bx - ax + 1) * (by - ay + 1);
         }
         count_steps(n);
-        if (big_.size() > n / 4) return false;
+        if (!forced && big_.size() > n / 4) return false;
         // A query looks at one cell: the cells' entries squared bound the
         // work of a probe from each entry. Crowded cells mean nested or
         // piled-up rects, which the tree sorts out better.
         double crowding = 0.0;
         for (size_t c = 1; c <= cells; ++c) crowding += static_cast<double>(cell_start_[c]) * cell_start_[c];
-        if (crowding > 32.0 * static_cast<double>(n)) return false;
+        count_steps(cells);
+        if (!forced && crowding > 32.0 * static_cast<double>(n)) return false;
         for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
+        count_steps(cells);
         slots_.resize(slot_count);
         std::vector<uint32_t> next(cell_start_.begin(), cell_start_.end() - 1);
         for (size_t k = 0; k < n; ++k) {
@@ -425,6 +497,7 @@ private:
             std::vector<Rect> big_rects;
             big_rects.reserve(big_.size());
             for (uint32_t k : big_) big_rects.push_back(rects_[k]);
+            count_steps(big_.size());
             tree_ = Tree(big_rects);
         }
         grid_ = true;

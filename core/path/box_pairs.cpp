@@ -24,6 +24,7 @@ double crowding(std::span<const Box> first, std::span<const Box> second, bool al
         widths.push_back(std::isnan(width) ? 0.0 : width);  // inf - inf
         lows.push_back(lo);
     }
+    count_steps(widths.size());
     const auto quantile = [](std::vector<double>& v, size_t num, size_t den) {
         const auto at = v.begin() + static_cast<std::ptrdiff_t>((v.size() - 1) * num / den);
         std::nth_element(v.begin(), at, v.end());
@@ -49,6 +50,7 @@ SweepOrder sweep_order(std::span<const Box> boxes, bool along_y) {
     for (size_t i = 1; i < boxes.size() && in_order; ++i) {
         in_order = !(low_end(boxes[i], along_y) < low_end(boxes[i - 1], along_y));
     }
+    count_steps(boxes.size());
     if (in_order) return s;
     // Sorted with the keys beside the indexes, for locality.
     struct Keyed {
@@ -60,6 +62,7 @@ SweepOrder sweep_order(std::span<const Box> boxes, bool along_y) {
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) { return l.lo < r.lo; });
     s.order.resize(boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) s.order[i] = keyed[i].index;
+    count_steps(3 * boxes.size());
     return s;
 }
 

@@ -30,10 +30,18 @@ inline bool boxes_overlap(const Box& p, const Box& q) {
     return !(q.min.x > p.max.x || p.min.x > q.max.x || q.min.y > p.max.y || p.min.y > q.max.y);
 }
 
+// The axis of a sweep: the one chosen for the boxes, or (for tests that hold
+// each to brute force) one forced.
+enum class SweepAxis { chosen, x, y };
+
 namespace box_pairs_detail {
 
 // Whether to sweep along y rather than x for these boxes (together).
 bool sweep_along_y(std::span<const Box> first, std::span<const Box> second);
+
+inline bool along_y(SweepAxis axis, std::span<const Box> first, std::span<const Box> second) {
+    return axis == SweepAxis::chosen ? sweep_along_y(first, second) : axis == SweepAxis::y;
+}
 
 inline double low_end(const Box& b, bool along_y) { return along_y ? b.min.y : b.min.x; }
 inline double high_end(const Box& b, bool along_y) { return along_y ? b.max.y : b.max.x; }
@@ -53,9 +61,9 @@ SweepOrder sweep_order(std::span<const Box> boxes, bool along_y);
 // Calls fn(i, j), i < j indexes of `boxes`, once for every pair whose boxes
 // overlap, until fn returns true; returns whether it did. No bound may be NaN.
 template <class F>
-bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn) {
+bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn, SweepAxis axis = SweepAxis::chosen) {
     using namespace box_pairs_detail;
-    const bool along_y = sweep_along_y(boxes, {});
+    const bool along_y = box_pairs_detail::along_y(axis, boxes, {});
     const SweepOrder s = sweep_order(boxes, along_y);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const size_t pi = s[i];
@@ -76,10 +84,11 @@ bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn) {
 // pair whose boxes overlap, until fn returns true; returns whether it did.
 // No bound may be NaN.
 template <class F>
-bool any_overlapping_box_pair_between(std::span<const Box> first, std::span<const Box> second, F&& fn) {
+bool any_overlapping_box_pair_between(std::span<const Box> first, std::span<const Box> second, F&& fn,
+                                      SweepAxis axis = SweepAxis::chosen) {
     using namespace box_pairs_detail;
     if (first.empty() || second.empty()) return false;
-    const bool along_y = sweep_along_y(first, second);
+    const bool along_y = box_pairs_detail::along_y(axis, first, second);
     const SweepOrder a = sweep_order(first, along_y);
     const SweepOrder b = sweep_order(second, along_y);
     // Each pair is found from the box of the two that starts first on the

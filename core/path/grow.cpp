@@ -177,10 +177,77 @@ void append_ring_rows(const Polygon& ring, CommandRows& rows) {
     rows.push_back(line_row({ring[0].x, ring[0].y, 0.0}));
 }
 
-// A contour's ring as the clipping engine holds it: on its integer grid.
-Polygon quantised_ring(const GrowInput& in, size_t k, Polygon& scratch) {
+// A contour's ring on the clipping engine's integer grid.
+IntPolygon grid_ring(const GrowInput& in, size_t k, Polygon& scratch) {
     in.ring(k, scratch);
-    return from_clipper_points(to_clipper_points(scratch, kScale), kScale);
+    return to_clipper_points(scratch, kScale);
+}
+
+// The engine's calls cannot be interrupted: their work is counted when they
+// return, a vertex they were given as this many steps of the core's loops
+// (about the ratio of their times), so that Ctrl-C is heard between them.
+constexpr uint64_t kStepsPerEngineVertex = 256;
+
+// Well inside the engine's range (a quarter of the int64 range): an offset
+// whose coordinates and reach stay below this is never refused.
+constexpr double kSafeReach = 0x1p59;
+
+// Whether the offset of the ring by `amount` is certain to leave nothing,
+// with no error to report: a convex ring (every turn one way, winding once)
+// shrunk by more than half the smaller side of its bounds holds no point
+// that far from its edges, and the margin covers the engine's rounding of
+// its offset points to the grid. Self-crossing rings are left to the engine:
+// a bow tie shrunk by more than its bounds still gives a ring.
+bool shrinks_away(const IntPolygon& ring, double amount) {
+    if (ring.size() < 3 || !(amount <= -kZero) || !(-amount * kScale < kSafeReach / 2)) return false;
+    int64_t min_x = ring[0].x, max_x = ring[0].x, min_y = ring[0].y, max_y = ring[0].y;
+    for (const IntPoint& p : ring) {
+        // Also keeps every difference and cross product below in range.
+        if (!(std::fabs(static_cast<double>(p.x)) < kSafeReach / 2 && std::fabs(static_cast<double>(p.y)) < kSafeReach / 2)) {
+            return false;
+        }
+        min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+    }
+    const double side = static_cast<double>(std::min(max_x - min_x, max_y - min_y));
+    const double far = std::max(std::max(std::fabs(static_cast<double>(min_x)), std::fabs(static_cast<double>(max_x))),
+                                std::max(std::fabs(static_cast<double>(min_y)), std::fabs(static_cast<double>(max_y))));
+    if (!(-amount * kScale > 0.5 * side + 2.0 + far * 0x1p-50)) return false;
+    // Convex: the edges (repeated points skipped) all turn one way, none
+    // turns back on the one before, and their x direction changes sign
+    // twice at most, as it does once round.
+    const size_t n = ring.size();
+    const auto edge = [&](size_t k) {
+        const IntPoint& a = ring[k];
+        const IntPoint& b = ring[(k + 1) % n];
+        return std::pair<int64_t, int64_t>{b.x - a.x, b.y - a.y};
+    };
+    std::pair<int64_t, int64_t> last{0, 0}, first{0, 0};
+    int turn = 0, x_changes = 0, x_sign = 0, first_x_sign = 0;
+    for (size_t k = 0; k <= n; ++k) {
+        const auto e = k < n ? edge(k) : first;
+        if (e.first == 0 && e.second == 0) continue;
+        if (last.first != 0 || last.second != 0) {
+            const __int128 cross = static_cast<__int128>(last.first) * e.second - static_cast<__int128>(last.second) * e.first;
+            const __int128 dot = static_cast<__int128>(last.first) * e.first + static_cast<__int128>(last.second) * e.second;
+            if (cross == 0 && dot < 0) return false;
+            const int t = cross > 0 ? 1 : cross < 0 ? -1 : 0;
+            if (t != 0 && turn != 0 && t != turn) return false;
+            if (t != 0) turn = t;
+        } else {
+            first = e;
+        }
+        if (k < n && e.first != 0) {
+            const int sx = e.first > 0 ? 1 : -1;
+            if (first_x_sign == 0) first_x_sign = sx;
+            if (x_sign != 0 && sx != x_sign) ++x_changes;
+            x_sign = sx;
+        }
+        last = e;
+    }
+    if (x_sign != 0 && x_sign != first_x_sign) ++x_changes;  // round to the first edge
+    count_steps(n);
+    return turn != 0 && x_changes <= 2;
 }
 
 // One outer contour grown with its holes shrunk and cut out. All holes are
@@ -190,22 +257,35 @@ Polygon quantised_ring(const GrowInput& in, size_t k, Polygon& scratch) {
 // turned to run like the first hole's.
 PolygonList grow_group(const GrowInput& in, size_t outer, std::span<const size_t> holes, double amount,
                        Polygon& scratch) {
-    PolygonList pieces = offset_polygon(quantised_ring(in, outer, scratch), amount);
+    const IntPolygon outline = grid_ring(in, outer, scratch);
+    // The engine would take long to find nothing where a ring is shrunk far
+    // beyond its size.
+    if (shrinks_away(outline, amount)) return {};
+    PolygonList pieces = offset_polygon(from_clipper_points(outline, kScale), amount);
+    count_steps(kStepsPerEngineVertex * outline.size());
     if (pieces.empty() || holes.empty()) return pieces;
     PolygonList clips;
     std::optional<bool> first_positive;
+    size_t clip_vertices = 0;
     for (size_t hole : holes) {
-        PolygonList shrunk = offset_polygon(quantised_ring(in, hole, scratch), -amount);
+        const IntPolygon hole_ring = grid_ring(in, hole, scratch);
+        PolygonList shrunk = offset_polygon(from_clipper_points(hole_ring, kScale), -amount);
+        count_steps(kStepsPerEngineVertex * hole_ring.size());
         if (shrunk.empty()) continue;
         const bool positive = total_signed_area(shrunk) >= 0.0;
         if (!first_positive) first_positive = positive;
         for (Polygon& ring : shrunk) {
             if (positive != *first_positive) std::reverse(ring.begin(), ring.end());
+            clip_vertices += ring.size();
             clips.push_back(std::move(ring));
         }
     }
     if (clips.empty()) return pieces;
-    return get_polygon_sets_difference(pieces, clips);
+    size_t piece_vertices = 0;
+    for (const Polygon& p : pieces) piece_vertices += p.size();
+    PolygonList cut = get_polygon_sets_difference(pieces, clips);
+    count_steps(kStepsPerEngineVertex * (piece_vertices + clip_vertices));
+    return cut;
 }
 
 // The valid contours of the geometry with a ring of at least three
@@ -269,6 +349,7 @@ Geometry grow(const Geometry& geometry, double amount) {
             hole_start.empty() ? std::span<const size_t>()
                                : std::span<const size_t>(holes.data() + hole_start[k], hole_start[k + 1] - hole_start[k]);
         for (const Polygon& ring : grow_group(in, k, own, amount, scratch)) append_ring_rows(ring, out.data);
+        count_steps(1 + own.size());
     }
     return out;
 }

@@ -241,80 +241,58 @@ std::vector<const Geometry*> pointers_to(const std::vector<Geometry>& contours) 
 // Which valid contours contain the first vertex of which, as the two-way
 // links between contours: for every ordered pair (i, j), i ascending, then j,
 // the pair is linked when the first vertex of j lies inside i; j is then a
-// neighbour of i and i of j, each list in the order of the pairs.
+// neighbour of i and i of j, each list in the order of the pairs. The pairs
+// linking u are (i, u) with i < u, then (u, j), then (i, u) with i > u,
+// which is the order of u's list.
 //
-// Both lists come from one set of tests: inside[j] holds the i that contain
-// j's first vertex, ascending, and holding[i] the j inside i, ascending. The
-// pairs linking u are (i, u) with i < u, then (u, j), then (i, u) with
-// i > u, which is the order of u's list. Containment can only hold where the
-// vertex lies in the box of i's vertices (the containment test refuses any
-// point outside that box), so the box index finds every linked pair.
+// The lists are not kept: the walk over the links asks for a contour's list
+// once, and wants only the neighbours it has not reached yet. They are found
+// when asked for: the contours whose box holds u's first vertex (the
+// containment test refuses any point outside the box of the vertices), and
+// the contours whose first vertex u's box holds. So nested contours cost no
+// memory per containing pair, and a pair is tested only while one of its
+// contours is still to be reached.
+template <class OutlineOf>
 class ContainmentLinks {
 public:
-    using Index = uint32_t;  // far more contours than rows fit in memory
-
     // `boxes[i]` holds the box of contour i's vertices, `firsts[i]` its first
-    // vertex; outline_of(i) gives an Outline of its vertices.
-    template <class OutlineOf>
-    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf&& outline_of) {
-        const size_t n = boxes.size();
-        if (n > std::numeric_limits<Index>::max()) throw std::length_error("too many contours");
-        // (j, i): the first vertex of j lies inside i.
-        std::vector<std::pair<Index, Index>> pairs;
-        if (n >= 2) {
-            const BoundsIndex index(boxes);
-            LazyOutlines outlines(n);
-            index.for_each_entry([&](size_t j) {
-                const Point p = firsts[j];
-                index.for_each_holding(p, [&](size_t i) {
-                    if (i != j && outlines.get(i, [&] { return outline_of(i); }).contains(p)) {
-                        pairs.emplace_back(static_cast<Index>(j), static_cast<Index>(i));
-                    }
-                });
-            });
-        }
-        if (pairs.empty()) return;
-        std::sort(pairs.begin(), pairs.end());
-        count_steps(pairs.size());
-        inside_start_.assign(n + 1, 0);
-        holding_start_.assign(n + 1, 0);
-        inside_.resize(pairs.size());
-        holding_.resize(pairs.size());
-        for (const auto& [j, i] : pairs) {
-            ++inside_start_[j + 1];
-            ++holding_start_[i + 1];
-        }
-        for (size_t k = 0; k < n; ++k) {
-            inside_start_[k + 1] += inside_start_[k];
-            holding_start_[k + 1] += holding_start_[k];
-        }
-        // The pairs by j, then i: each inside list ascending, and each
-        // holding list filled in ascending j.
-        std::vector<size_t> next(holding_start_.begin(), holding_start_.end() - 1);
-        for (size_t k = 0; k < pairs.size(); ++k) {
-            const auto [j, i] = pairs[k];
-            inside_[k] = i;
-            holding_[next[i]++] = j;
-        }
-    }
+    // vertex; outline_of(i) gives an Outline of its vertices. The vectors
+    // must outlive the links.
+    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf& outline_of)
+        : boxes_(boxes), firsts_(firsts), boxes_index_(boxes), firsts_index_(firsts), outlines_(boxes.size()),
+          outline_of_(outline_of) {}
 
-    template <class F>
-    void for_each_neighbour(size_t u, F&& f) const {
-        if (inside_start_.empty()) return;
-        const Index* in = inside_.data() + inside_start_[u];
-        const Index* in_end = inside_.data() + inside_start_[u + 1];
-        const Index* split = std::lower_bound(in, in_end, static_cast<Index>(u));
-        for (const Index* i = in; i != split; ++i) f(*i);
-        for (size_t k = holding_start_[u]; k < holding_start_[u + 1]; ++k) f(holding_[k]);
-        for (const Index* i = split; i != in_end; ++i) f(*i);
+    // f(v) for each neighbour v of u for which wanted(v) holds, in the order
+    // of u's list; a contour linked to u both ways comes twice, at each of
+    // its places.
+    template <class Wanted, class F>
+    void for_each_neighbour(size_t u, Wanted&& wanted, F&& f) {
+        const size_t n = boxes_.size();
+        found_.clear();
+        const Point p = firsts_[u];
+        boxes_index_.for_each_holding(p, [&](size_t i) {
+            count_steps();
+            if (i != u && wanted(i) && outline(i).contains(p)) found_.push_back({i < u ? i : 2 * n + i, i});
+        });
+        firsts_index_.for_each_within(boxes_[u], [&](size_t j) {
+            count_steps();
+            if (j != u && wanted(j) && outline(u).contains(firsts_[j])) found_.push_back({n + j, j});
+        });
+        std::sort(found_.begin(), found_.end());
+        count_steps(found_.size());
+        for (const auto& [place, v] : found_) f(v);
     }
 
 private:
-    // Empty when no contour holds another.
-    std::vector<Index> inside_;
-    std::vector<size_t> inside_start_;
-    std::vector<Index> holding_;
-    std::vector<size_t> holding_start_;
+    Outline& outline(size_t i) { return outlines_.get(i, [&] { return outline_of_(i); }); }
+
+    const std::vector<Rect>& boxes_;
+    const std::vector<Point>& firsts_;
+    const BoundsIndex boxes_index_;
+    const PointIndex firsts_index_;
+    LazyOutlines outlines_;
+    OutlineOf& outline_of_;
+    std::vector<std::pair<size_t, size_t>> found_;  // (place in the list, neighbour)
 };
 
 }  // namespace
@@ -509,16 +487,15 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
         firsts.push_back(vertices.front());
     });
     const size_t n = valid.size();
-    const ContainmentLinks links(boxes, firsts, [&](size_t i) {
+    auto outline_of = [&](size_t i) {
         if (valid[i].flat != kLines) return std::make_unique<Outline>(std::span<const Point>(flattened[valid[i].flat]));
         Polygon vertices;
         for (const CommandRow& row : rows_between(rows, valid[i].begin, valid[i].end)) {
             vertices.push_back(Point{row[COL_X], row[COL_Y]});
         }
         return std::make_unique<Outline>(std::move(vertices));
-    });
-    boxes = {};
-    firsts = {};
+    };
+    ContainmentLinks links(boxes, firsts, outline_of);
 
     // Depth-first from each unmarked contour in turn; members in the order
     // they come off the stack.
@@ -536,7 +513,7 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
             stack.pop_back();
             members.push_back(u);
             total += valid[u].end - valid[u].begin;
-            links.for_each_neighbour(u, [&](size_t v) {
+            links.for_each_neighbour(u, [&](size_t v) { return !marked[v]; }, [&](size_t v) {
                 if (!marked[v]) {
                     marked[v] = true;
                     stack.push_back(v);
