@@ -45,7 +45,8 @@ unsigned outcode(double x, double y, const Rect& r) {
 
 using namespace point_in_polygon_rule;
 
-// A polygon holding at most this many of the probes tests them plainly.
+// A segment of at most this many pieces, and a polygon holding at most this
+// many of the probes, take the plain test.
 constexpr size_t kPlainProbes = 4;
 
 // The margin below keeps its rounding argument where no product of the
@@ -175,8 +176,17 @@ void mark_probes_inside(std::span<const double> px, std::span<const double> py, 
     count_steps(count);
 }
 
-// inside[k]: whether some polygon holds probe k (point_in_polygon, the
-// polygons tried in order).
+// Whether some polygon holds (px, py): point_in_polygon, the polygons tried
+// in order.
+bool in_some_polygon(double px, double py, const PolygonList& polygons) {
+    for (const Polygon& polygon : polygons) {
+        count_steps(polygon.size());
+        if (point_in_polygon(px, py, polygon)) return true;
+    }
+    return false;
+}
+
+// inside[k]: in_some_polygon(px[k], py[k], polygons).
 std::vector<uint8_t> probes_inside(std::span<const double> px, std::span<const double> py,
                                    const PolygonList& polygons) {
     const size_t count = px.size();
@@ -188,40 +198,43 @@ std::vector<uint8_t> probes_inside(std::span<const double> px, std::span<const d
         return inside;
     }
     // Probes that are not finite take the plain test.
-    for (size_t k = 0; k < count; ++k) {
-        for (const Polygon& polygon : polygons) {
-            count_steps(polygon.size());
-            if (point_in_polygon(px[k], py[k], polygon)) {
-                inside[k] = 1;
-                break;
-            }
-        }
-    }
+    for (size_t k = 0; k < count; ++k) inside[k] = in_some_polygon(px[k], py[k], polygons);
     return inside;
 }
 
 // The pieces between neighbouring crossing parameters whose midpoint is
-// inside some polygon (keep_inside) or inside none (otherwise).
+// inside some polygon (keep_inside) or inside none (otherwise). A few pieces
+// are tested one by one, more together.
 std::vector<Segment3D> split_by_polygons(Point3D p1, Point3D p2, const PolygonList& polygons, bool keep_inside) {
     const double dx = p2.x - p1.x, dy = p2.y - p1.y, dz = p2.z - p1.z;
     const std::vector<double> ts =
         get_line_segment_polygon_intersections(Point{p1.x, p1.y}, Point{p2.x, p2.y}, polygons);
-    // The pieces (ts[k], ts[k + 1]) long enough to keep, and their midpoints.
-    std::vector<size_t> kept;
-    std::vector<double> mx, my;
-    for (size_t k = 0; k + 1 < ts.size(); ++k) {
-        const double a = ts[k], b = ts[k + 1];
-        if (std::fabs(a - b) < kZero) continue;
-        const double t = (a + b) / 2.0;
-        kept.push_back(k);
-        mx.push_back(p1.x + t * dx);
-        my.push_back(p1.y + t * dy);
+    // Piece k runs from ts[k] to ts[k + 1]; a piece shorter than kZero is
+    // dropped.
+    const auto kept = [&](size_t k) { return !(std::fabs(ts[k] - ts[k + 1]) < kZero); };
+    const auto midpoint = [&](size_t k) {
+        const double t = (ts[k] + ts[k + 1]) / 2.0;
+        return Point{p1.x + t * dx, p1.y + t * dy};
+    };
+    std::vector<uint8_t> together;  // a flag per kept piece, when tested together
+    if (ts.size() > kPlainProbes + 1) {
+        std::vector<double> mx, my;
+        for (size_t k = 0; k + 1 < ts.size(); ++k) {
+            if (!kept(k)) continue;
+            const Point m = midpoint(k);
+            mx.push_back(m.x);
+            my.push_back(m.y);
+        }
+        together = probes_inside(mx, my, polygons);
     }
-    const std::vector<uint8_t> inside = probes_inside(mx, my, polygons);
     std::vector<Segment3D> pieces;
-    for (size_t j = 0; j < kept.size(); ++j) {
-        if (static_cast<bool>(inside[j]) != keep_inside) continue;
-        const double a = ts[kept[j]], b = ts[kept[j] + 1];
+    size_t j = 0;
+    for (size_t k = 0; k + 1 < ts.size(); ++k) {
+        if (!kept(k)) continue;
+        const Point m = midpoint(k);
+        const bool inside = together.empty() ? in_some_polygon(m.x, m.y, polygons) : together[j++] != 0;
+        if (inside != keep_inside) continue;
+        const double a = ts[k], b = ts[k + 1];
         pieces.push_back(Segment3D{p1.x + a * dx, p1.y + a * dy, p1.z + a * dz,
                                    p1.x + b * dx, p1.y + b * dy, p1.z + b * dz});
     }
