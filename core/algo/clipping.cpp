@@ -197,7 +197,8 @@ std::vector<uint8_t> probes_inside(std::span<const double> px, std::span<const d
         for (const Polygon& polygon : polygons) mark_probes_inside(px, py, x_rising, y_rising, polygon, inside);
         return inside;
     }
-    // Probes that are not finite take the plain test.
+    // Probes that are not finite (or not monotone, which rounding does not
+    // make them) take the plain test.
     for (size_t k = 0; k < count; ++k) inside[k] = in_some_polygon(px[k], py[k], polygons);
     return inside;
 }
