@@ -137,15 +137,22 @@ def compile_c(name, src, python=False, limited=False):
 
 
 def c_shoelace():
-    """The floor of the area: the library's sequential sum as a plain C loop
-    over the array in place, compiled here (None without a C compiler)."""
+    """The floor of the area: the library's sequential sum (each vertex
+    relative to the first) as a plain C loop over the array in place,
+    compiled here (None without a C compiler)."""
     import ctypes
     src = r"""
     double shoelace(const double* p, long n) {
         if (n < 3) return 0.0;
-        double sum = 0.0;
-        for (long i = 0; i + 1 < n; ++i) sum = (sum + p[2*i] * p[2*i+3]) - p[2*i+2] * p[2*i+1];
-        sum = (sum + p[2*n-2] * p[1]) - p[0] * p[2*n-1];
+        const double x0 = p[0], y0 = p[1];
+        double sum = 0.0, px = p[0] - x0, py = p[1] - y0;
+        for (long i = 1; i <= n; ++i) {
+            const long k = i == n ? 0 : i;
+            const double qx = p[2*k] - x0, qy = p[2*k+1] - y0;
+            sum = (sum + px * qy) - qx * py;
+            px = qx;
+            py = qy;
+        }
         return 0.5 * sum;
     }
     """
@@ -629,6 +636,15 @@ def workloads():
         add(f"path.remove_duplicates, {label} points, half distinct", "path.remove_duplicates",
             lambda f, p=points: lambda: f(p),
             [("list(dict.fromkeys(points))", lambda p=points: list(dict.fromkeys(p)))])
+    # --- appending ---
+    # Rows appended to one Geometry in chunks of 10, at 1e4 and 1e5 rows (the
+    # growth from one to the other is the check), against stacking the chunks
+    # and appending them at once.
+    for size, label in ((10_000, "1e4"), (100_000, "1e5")):
+        chunks = append_chunks(size, 10)
+        add(f"Geometry.append_data, {label} rows in chunks of 10", "Geometry.append_data",
+            lambda f, c=chunks: lambda: append_each(c),
+            [("one np.vstack + one append_data", lambda c=chunks: append_stacked(c))])
     return items
 
 
@@ -831,6 +847,27 @@ def cleanup_half_distinct_points(n):
     distinct = rng.uniform(-100.0, 100.0, (n // 2, 2))
     both = np.vstack([distinct, distinct])[rng.permutation(2 * (n // 2))]
     return as_tuples(both)
+
+
+def append_chunks(n, per_chunk):
+    """n Line rows as arrays of per_chunk rows each."""
+    rows = np.zeros((n, 8))
+    rows[:, 0] = 2.0
+    rows[:, 1] = np.arange(n)
+    return [rows[k:k + per_chunk].copy() for k in range(0, n, per_chunk)]
+
+
+def append_each(chunks):
+    g = vardel.Geometry()
+    for c in chunks:
+        g.append_data(c)
+    return g
+
+
+def append_stacked(chunks):
+    g = vardel.Geometry()
+    g.append_data(np.vstack(chunks))
+    return g
 
 
 def line_arc_outline(n_points, radius=5.0, side=20.0):

@@ -66,7 +66,7 @@ struct ClosestPoint {
     double distance_sq = 0.0;  // squared distance to the query point
 };
 
-// One command of a path: type, end x, y, z, then c4..c7 (see path/command.h).
+// One command of a path: type, end x, y, z, then c4..c7 (see core/command.h).
 using CommandRow = std::array<double, 8>;
 using CommandRows = std::vector<CommandRow>;
 

@@ -20,6 +20,20 @@ def pytest_configure(config):
         core_build.share_work_dir(shared)
 
 
+@pytest.hookimpl(tryfirst=True)
+def pytest_cmdline_main(config):
+    # With -n (pytest-xdist), idle workers take tests queued for the others:
+    # the suite's durations are uneven (a few tests take seconds, most
+    # milliseconds). Set here rather than in the options of pyproject.toml,
+    # which a run without pytest-xdist would refuse; a --dist given on the
+    # command line stays. This runs before pytest-xdist turns -n into its
+    # default, "load".
+    option = config.option
+    if config.pluginmanager.hasplugin("xdist") and getattr(option, "numprocesses", None) \
+            and option.dist == "no":
+        option.dist = "worksteal"
+
+
 @pytest.hookimpl(optionalhook=True)
 def pytest_configure_node(node):
     # The controller of a pytest-xdist run, for each worker it starts.

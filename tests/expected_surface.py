@@ -3,8 +3,9 @@
 the members of the classes `Geometry` and `PyCommand`.
 
 tests/test_surface.py checks the built module against it strictly;
-tests/test_module.py, every module's own `__all__` test and tests/test_docs.py
-take their names and orders from it, so a new name is registered here alone.
+tests/test_module.py (every module's `__all__`), tests/test_docs.py and
+tests/test_stubs.py take their names and orders from it, so a new name is
+registered here alone.
 """
 
 INITIAL_ALL = [

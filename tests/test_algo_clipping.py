@@ -1,6 +1,5 @@
 """Segment clipping: vardel.algo.clipping."""
 
-import inspect
 import math
 
 import numpy as np
@@ -8,7 +7,6 @@ import pytest
 
 from vardel.algo import clipping
 
-from expected_surface import module_all
 
 RECT = (0.0, 0.0, 10.0, 10.0)
 SQUARE = [(0.0, 0.0), (10.0, 0.0), (10.0, 10.0), (0.0, 10.0)]
@@ -21,13 +19,6 @@ def flat(value):
     if isinstance(value, (tuple, list)):
         return [v for item in value for v in flat(item)]
     return [value]
-
-
-def test_module_lists_its_functions():
-    assert clipping.__all__ == module_all("algo.clipping")
-    assert str(inspect.signature(clipping.clip_line_segment_with_rect)) == "(p1, p2, rect)"
-    assert str(inspect.signature(clipping.subtract_polygons_from_line_segment)) == "(p1, p2, regions)"
-    assert clipping.clip_line_segment_with_rect.__module__ == "clipping"
 
 
 # ---- clip_line_segment_with_rect ----------------------------------------------------

@@ -1,4 +1,3 @@
-import inspect
 import math
 
 import numpy as np
@@ -6,8 +5,6 @@ import pytest
 
 import vardel
 import vardel.algo.minkowski as mk
-
-from expected_surface import FUNCTIONS, module_all, name_of, parameters_of
 
 I64_MAX = 2**63 - 1
 I64_MIN = -(2**63)
@@ -22,14 +19,7 @@ def shoelace(poly):
 # --- module surface --------------------------------------------------------
 
 
-def test_functions_registered_in_order_with_signatures():
-    assert mk.__all__ == module_all("algo.minkowski")
-    signatures = {name_of(s): parameters_of(s) for s in FUNCTIONS["algo.minkowski"]}
-    assert {name: getattr(mk, name).__text_signature__ for name in mk.__all__} == signatures
-    assert mk.get_no_fit_polygon.__text_signature__ == "(subject, tool)"
-    params = inspect.signature(mk.calculate_input_scale).parameters
-    assert params["max_int"].default == 2147483647
-    # Every parameter may be passed by name.
+def test_every_parameter_may_be_passed_by_name():
     assert mk.get_no_fit_polygon(tool=UNIT_SQUARE, subject=UNIT_SQUARE) == mk.get_no_fit_polygon(UNIT_SQUARE, UNIT_SQUARE)
 
 

@@ -3,7 +3,6 @@ algo.simplify.simplify_polyline_to_array, and the core's simplify_rows (the
 routine Geometry.simplify stands on), and the functions built on the same
 measure from the chord."""
 
-import inspect
 import math
 
 import numpy as np
@@ -14,15 +13,7 @@ from vardel import path
 from vardel.algo import fitting, simplify
 
 import core_rows
-from expected_surface import module_all
 from helpers import ARC, BEZIER, INTERNAL_ERROR, LINE, MOVE, row
-
-
-def test_module_lists_its_functions():
-    assert simplify.__all__ == module_all("algo.simplify")
-    assert str(inspect.signature(simplify.simplify_polyline)) == "(points, tolerance)"
-    assert str(inspect.signature(simplify.simplify_polyline_to_array)) == "(data, tolerance)"
-    assert simplify.simplify_polyline.__module__ == "simplify"
 
 
 # ---- simplify_polyline --------------------------------------------------------------

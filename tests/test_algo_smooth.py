@@ -1,21 +1,10 @@
 """Gaussian smoothing and resampling: vardel.algo.smooth."""
 
-import inspect
 import math
 
 import pytest
 
 from vardel.algo import smooth
-
-from expected_surface import module_all
-
-
-def test_module_lists_its_functions():
-    assert smooth.__all__ == module_all("algo.smooth")
-    assert str(inspect.signature(smooth.smooth_polyline)) == \
-        "(points, amount, corner_angle_threshold, is_closed=None)"
-    assert str(inspect.signature(smooth.resample_polyline)) == "(points, max_segment_length, is_closed)"
-    assert smooth.smooth_polyline.__module__ == "smooth"
 
 
 # ---- compute_gaussian_kernel ----------------------------------------------------------

@@ -8,6 +8,8 @@ it, values on and beside the cell boundaries of any power-of-two grid, many
 rows sharing one coordinate, coordinates vast beside the tolerance, NaN,
 infinities, -0.0, tolerances of 0, below 0, tiny, vast and infinite, empty
 and single-row inputs. Results are held to the references bit for bit.
+Most of them are slow; the cases of rows repeated across subpaths, which
+share the index's hash chains, run in the quick suite too.
 """
 
 import math
@@ -16,11 +18,9 @@ import struct
 import numpy as np
 import pytest
 
-from vardel import path
+from vardel import Geometry, path
 
 from helpers import ARC, BEZIER, LINE, MOVE, geometry
-
-pytestmark = pytest.mark.slow
 
 TOLERANCES = [1e-6, 0.0, -0.0, -1e-6, -math.inf, 2.0**-20, 0.25, 1.0, 0.01, 5e-324, 1e-300,
               1e300, 1e308, math.inf, math.nan]
@@ -269,6 +269,7 @@ def check_rows(rows, tolerance):
 
 # ---- tests ---------------------------------------------------------------------------------
 
+@pytest.mark.slow
 @pytest.mark.parametrize("tolerance", TOLERANCES)
 def test_remove_duplicate_segments_matches_the_literal_method(tolerance):
     rng = np.random.default_rng(2400 + TOLERANCES.index(tolerance))
@@ -277,6 +278,7 @@ def test_remove_duplicate_segments_matches_the_literal_method(tolerance):
         check_rows(random_rows(rng, n, tolerance), tolerance)
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("tolerance", [1e-6, 0.0, 0.01, 0.005, 0.02, -1.0, math.inf])
 @pytest.mark.parametrize("axis", [0, 1, 2])
 def test_remove_duplicate_segments_on_an_edge_drawn_back_and_forth(tolerance, axis):
@@ -285,11 +287,13 @@ def test_remove_duplicate_segments_on_an_edge_drawn_back_and_forth(tolerance, ax
     check_rows(retraced_edge(2000, 0.01, axis, 3), tolerance)
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("tolerance", [1e-6, 0.0, 1e-3, math.inf])
 def test_remove_duplicate_segments_on_a_star(tolerance):
     check_rows(star(3000, tolerance), tolerance)
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("scale", [1e10, 1e17, 1e300])
 def test_remove_duplicate_segments_far_beside_the_tolerance(scale):
     # Coordinates so vast that their rounding spans more than the tolerance.
@@ -301,6 +305,56 @@ def test_remove_duplicate_segments_far_beside_the_tolerance(scale):
         check_rows(rows, tolerance)
 
 
+def one_contour_per_subpath(passes, rng):
+    """A closed contour of Lines, Arcs and Beziers drawn once per subpath,
+    as repeated cutting passes do, each pass retracing a few of its own rows
+    too: every row repeats a row of each earlier subpath, so their cells
+    share one hash and one chain of the index (tags that collide, as many
+    as there are passes), and only the repeats within a pass may go."""
+    contour = random_rows(rng, 40, 1e-6)
+    contour[:, 0] = np.where(np.isin(contour[:, 0], [ARC, BEZIER]), contour[:, 0], LINE)
+    contour[0] = [MOVE, 0.0, 0.0, 0.0, 0, 0, 0, 0]
+    contour[-1, 0], contour[-1, 1:] = LINE, [0.0, 0.0, 0.0, 0, 0, 0, 0]
+    retraced = contour[rng.integers(1, len(contour), 8)]
+    return np.vstack([contour if p % 3 else np.vstack([contour, retraced]) for p in range(passes)])
+
+
+# One row drawn in two subpaths far apart, the rows of the second found in
+# the same chain as the first's (the index once matched them across
+# subpaths when their tags agreed); and the same as the first subpath.
+def many_subpaths_two_lines():
+    rows = np.zeros((101092, 8))
+    rows[:, 0] = MOVE
+    for k in (99500, 101091):  # after the Moves of subpaths 99500 and 101090
+        rows[k, :2] = [LINE, 1.0]
+    return rows
+
+
+ACROSS_SUBPATHS = {
+    "line-before-and-after-a-move": lambda: np.array([[LINE, 231425436.0, 0, 0, 0, 0, 0, 0],
+                                                      [MOVE, 0, 0, 0, 0, 0, 0, 0],
+                                                      [LINE, 231425436.0, 0, 0, 0, 0, 0, 0]]),
+    "a-line-in-two-of-many-subpaths": many_subpaths_two_lines,
+    "one-contour-per-subpath": lambda: one_contour_per_subpath(300, np.random.default_rng(2490)),
+}
+
+
+@pytest.mark.parametrize("tolerance", [1e-6, 0.0, 0.01, math.inf])
+@pytest.mark.parametrize("case", ACROSS_SUBPATHS)
+def test_remove_duplicate_segments_keeps_rows_that_repeat_another_subpath(case, tolerance):
+    rows = ACROSS_SUBPATHS[case]()
+    if case == "one-contour-per-subpath":
+        check_rows(rows, tolerance)
+        return
+    # No row repeats one of its own subpath: all of them stay.
+    assert np.array_equal(path.remove_duplicate_segments(rows, tolerance), rows)
+    g = Geometry()
+    g.data = rows
+    g.cleanup(tolerance)
+    assert np.array_equal(g.data, rows)
+
+
+@pytest.mark.slow
 @pytest.mark.parametrize("seed", range(12))
 def test_remove_duplicates_matches_the_literal_method(seed):
     rng = np.random.default_rng(2450 + seed)
@@ -330,6 +384,7 @@ def reference_remove_duplicates_by_key(points):
     return kept
 
 
+@pytest.mark.slow
 @pytest.mark.parametrize("seed", range(4))
 def test_remove_duplicates_of_many_points_matches_the_literal_method(seed):
     # Past the count where the points are dealt into parts by hash: tens of

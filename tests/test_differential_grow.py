@@ -38,9 +38,10 @@ def literal_contours(g):
         if len(vertices) < 3:
             continue
         total = 0.0
+        x0, y0 = vertices[0]
         for k in range(1, len(vertices) + 1):
             a, b = vertices[k - 1], vertices[k % len(vertices)]
-            total += a[0] * b[1] - a[1] * b[0]
+            total += (a[0] - x0) * (b[1] - y0) - (a[1] - y0) * (b[0] - x0)
         rows = v["geo"].data
         out.append((rows, vertices, path.get_bounding_rect_from_array(rows), 0.5 * abs(total)))
     return out

@@ -1,6 +1,7 @@
 """Point arrays read in place and the float64 fast path of point lists,
-held bit for bit to literal references: the shoelace as one sequential sum,
-and the same array read row by row through the sequence protocol."""
+held bit for bit to literal references: the shoelace as one sequential sum
+relative to the first vertex, and the same array read row by row through
+the sequence protocol."""
 
 import math
 
@@ -12,11 +13,14 @@ from vardel.shape import polygon as P
 
 def reference_area(x, y):
     """0.5 * the chain sum = (sum + x_i * y_(i+1)) - x_(i+1) * y_i, in index
-    order, closing pair last: an accumulation (strictly sequential) of the
-    interleaved terms, a - b being a + (-b) exactly."""
+    order, closing pair last, each vertex taken relative to the first: an
+    accumulation (strictly sequential) of the interleaved terms, a - b being
+    a + (-b) exactly."""
     n = len(x)
     if n < 3:
         return 0.0
+    with np.errstate(all="ignore"):
+        x, y = x - x[0], y - y[0]
     xn, yn = np.concatenate((x[1:], x[:1])), np.concatenate((y[1:], y[:1]))  # x_(i+1), y_(i+1)
     terms = np.empty(2 * n + 1)
     terms[0] = 0.0
@@ -117,6 +121,50 @@ def test_large_packed_array(n):
     p = rng.normal(0.0, 1.0, (n, 2))
     assert same(P.polygon_area_numpy(p), reference_area(p[:, 0], p[:, 1]))
     assert same(P.point_in_polygon_numpy((0.1, 0.2), p), P.is_point_inside_polygon((0.1, 0.2), p.tolist()))
+
+
+def reference_centroid(points, relative=True):
+    """The centroid's three sums of cross_i = x_i * y_(i+1) - x_(i+1) * y_i
+    in index order, closing pair last, each vertex relative to the first
+    (relative=False: on the points as given), the first vertex added back
+    where it is not zero; the vertex mean below an area of 1e-9."""
+    n = len(points)
+    if n == 0:
+        return (0.0, 0.0)
+    x0, y0 = points[0] if relative else (0.0, 0.0)
+    local = [(x - x0, y - y0) for x, y in points]
+    a = sx = sy = 0.0
+    for i in range(n):
+        (px, py), (qx, qy) = local[i], local[(i + 1) % n]
+        cross = px * qy - qx * py
+        a += cross
+        sx += (px + qx) * cross
+        sy += (py + qy) * cross
+    a *= 0.5
+    if abs(a) >= 1e-9:
+        cx, cy = sx / (6.0 * a), sy / (6.0 * a)
+        return (cx if x0 == 0.0 else cx + x0, cy if y0 == 0.0 else cy + y0)
+    mx = my = 0.0
+    for x, y in points:
+        mx += x
+        my += y
+    return (mx / n, my / n)
+
+
+def test_centroid_matches_the_literal_sums():
+    rng = np.random.default_rng(8003)
+    with np.errstate(all="ignore"):
+        for case in range(3000):
+            p = random_points(rng, int(rng.integers(0, 12)))
+            if case % 2:
+                p = p + rng.normal(0.0, 1.0, 2) * 10.0 ** rng.integers(0, 8)  # far from the origin
+            points = [(float(x), float(y)) for x, y in p]
+            assert same(P.get_polygon_centroid(points), reference_centroid(points)), (case, points)
+            assert same(P.polygon_area_numpy(p), reference_area(p[:, 0], p[:, 1])), (case, points)
+            if points:
+                # With the first vertex at the origin, the sums on the points as given.
+                at_origin = [(x - points[0][0], y - points[0][1]) for x, y in points]
+                assert same(P.get_polygon_centroid(at_origin), reference_centroid(at_origin, relative=False))
 
 
 POINT_LIST_FUNCTIONS = [

@@ -122,14 +122,41 @@ def test_links_reach_a_page_and_heading(page):
             assert fragment in {anchor(h) for h in headings}, f"{page.name} links to {target}#{fragment}"
 
 
+# Packages a recipe may use that neither the library nor its tests need: an
+# example that imports one runs on its own, and is skipped where it is absent.
+OPTIONAL = {"shapely"}
+IMPORTS = re.compile(r"^(?:import|from) ([A-Za-z_][A-Za-z0-9_]*)", re.M)
+
+
+def optional_need(code):
+    return next((name for name in IMPORTS.findall(code) if name in OPTIONAL), None)
+
+
+def run_example(page, number, match, namespace):
+    code, expected = match.group(1), match.group(2)
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out):
+        exec(compile(code, f"{page.name} example {number}", "exec"), namespace)
+    if expected is not None:
+        assert out.getvalue() == expected, f"{page.name} example {number}"
+
+
 @pytest.mark.parametrize("page", PAGES, ids=lambda p: p.name)
 def test_examples_print_what_the_page_says(page, capfd):
     namespace = {"__name__": "docs_example"}
     for number, match in enumerate(EXAMPLE.finditer(read(page)), 1):
-        code, expected = match.group(1), match.group(2)
-        out = io.StringIO()
-        with contextlib.redirect_stdout(out):
-            exec(compile(code, f"{page.name} example {number}", "exec"), namespace)
-        if expected is not None:
-            assert out.getvalue() == expected, f"{page.name} example {number}"
+        if optional_need(match.group(1)) is None:
+            run_example(page, number, match, namespace)
     capfd.readouterr()  # the internal error's line on standard error
+
+
+OPTIONAL_EXAMPLES = [(page, number, match) for page in PAGES
+                     for number, match in enumerate(EXAMPLE.finditer(read(page)), 1)
+                     if optional_need(match.group(1)) is not None]
+
+
+@pytest.mark.parametrize("page, number, match", OPTIONAL_EXAMPLES,
+                         ids=[f"{page.name}-{number}" for page, number, _ in OPTIONAL_EXAMPLES])
+def test_examples_with_optional_packages(page, number, match):
+    pytest.importorskip(optional_need(match.group(1)))
+    run_example(page, number, match, {"__name__": "docs_example"})

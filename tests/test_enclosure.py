@@ -115,8 +115,6 @@ def test_argument_errors():
         path.does_enclose(g, [])
     with pytest.raises(TypeError, match="^argument 'other': 'int' object is not an instance of 'Geometry'$"):
         g.encloses(5)
-    assert path.does_enclose.__text_signature__ == "(container, content)"
-    assert Geometry.encloses.__text_signature__ == "($self, other)"
 
 
 def test_borrowed_arguments():

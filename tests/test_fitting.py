@@ -328,7 +328,6 @@ def test_top_level_twin():
     assert vardel.fit_points_with_primitives is not fitting.fit_points_with_primitives
     assert vardel.fit_points_with_primitives.__module__ == "vardel"
     assert fitting.fit_points_with_primitives.__module__ == "fitting"
-    assert vardel.fit_points_with_primitives.__text_signature__ == "(points, tolerance)"
     with pytest.raises(TypeError, match="^argument 'tolerance': "):
         vardel.fit_points_with_primitives(QUARTER, "0.1")
 

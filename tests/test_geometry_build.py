@@ -27,32 +27,6 @@ def pending():
     return g
 
 
-# Text signatures -----------------------------------------------------------
-
-@pytest.mark.parametrize("name,signature", [
-    ("move_to", "($self, x, y, z=0.0)"),
-    ("line_to", "($self, x, y, z=0.0)"),
-    ("arc_to", "($self, x, y, i=0.0, j=0.0, clockwise=True, z=0.0)"),
-    ("bezier_to", "($self, x, y, c1x, c1y, c2x, c2y, z=0.0)"),
-    ("close_path", "($self)"),
-    ("sync_to_data", "($self)"),
-    ("_sync_to_numpy", "($self)"),
-    ("clear", "($self)"),
-    ("extend", "($self, other)"),
-    ("append_data", "($self, rows)"),
-    ("is_empty", "($self)"),
-    ("copy", "($self)"),
-    ("_get_last_point", "($self)"),
-    ("get_command_at", "($self, index)"),
-    ("iter_commands", "($self)"),
-    ("get_typed_command_at", "($self, index)"),
-    ("iter_typed_commands", "($self)"),
-    ("from_points", "($cls, points, close=True)"),
-])
-def test_text_signatures(name, signature):
-    assert getattr(Geometry, name).__text_signature__ == signature
-
-
 # Builders -------------------------------------------------------------------
 
 def test_builders_commit_each_row():
@@ -255,6 +229,22 @@ def test_append_data_appends_after_existing_rows():
     g.append_data(np.array([row(LINE, 1, 0, 0), row(ARC, 2, 0, 0, 1, 0, 1)]))
     assert g.iter_commands() == [row(MOVE, 0, 0, 0), row(LINE, 1, 0, 0), row(ARC, 2, 0, 0, 1, 0, 1)]
     assert g.last_move_to == (3.0, 3.0, 3.0) and g.uniform_scalable is False
+
+
+def test_append_data_in_small_chunks_keeps_every_row_in_order():
+    # Many appends into rows whose room grows as they do, pending rows
+    # committed between them.
+    rows = np.zeros((2000, 8))
+    rows[:, 0], rows[:, 1] = LINE, np.arange(2000)
+    g, want = Geometry(), []
+    for k in range(0, 2000, 7):
+        g.append_data(rows[k:k + 7])
+        want += rows[k:k + 7].tolist()
+        if k % 91 == 0:
+            g.line_to(-1.0, k)
+            want.append([LINE, -1.0, float(k), 0.0, 0.0, 0.0, 0.0, 0.0])
+    g.sync_to_data()
+    assert g.data.tolist() == want
 
 
 def test_append_data_reads_any_row_order():

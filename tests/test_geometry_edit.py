@@ -37,19 +37,6 @@ def with_pending_beziers():
     return g
 
 
-def test_signatures():
-    sig = {n: getattr(vardel.Geometry, n).__text_signature__ for n in
-           ["flip_x", "flip_y", "transform", "upgrade_to_scalable", "simplify", "linearize", "to_polygons",
-            "map_to_frame"]}
-    assert sig == {
-        "flip_x": "($self)", "flip_y": "($self)", "transform": "($self, matrix)",
-        "upgrade_to_scalable": "($self)", "simplify": "($self, tolerance)",
-        "linearize": "($self, tolerance)", "to_polygons": "($self, tolerance=0.01)",
-        "map_to_frame": "($self, origin, p_width, p_height, anchor_y=None, stable_src_height=None, "
-                        "anchor_x=None, stable_src_width=None)",
-    }
-
-
 # ---- flip_x and flip_y ------------------------------------------------------------
 
 @pytest.mark.parametrize("flip,cols", [("flip_x", (1, 4, 6)), ("flip_y", (2, 5, 7))])

@@ -177,8 +177,6 @@ def test_argument_errors():
         path.grow_geometry(g, None)
     with pytest.raises(TypeError, match="^argument 'amount': "):
         g.grow("1")
-    assert path.grow_geometry.__text_signature__ == "(geometry, offset)"
-    assert Geometry.grow.__text_signature__ == "($self, amount)"
 
 
 def test_borrows():

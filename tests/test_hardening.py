@@ -78,8 +78,20 @@ except MemoryError as e:
 """
 
 
+def hard_address_space_limit():
+    try:
+        import resource
+    except ImportError:
+        return None
+    hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+    return None if hard == resource.RLIM_INFINITY else hard
+
+
 @pytest.mark.skipif(not os.path.exists("/proc/self/status") or "asan" in os.environ.get("LD_PRELOAD", ""),
                     reason="needs Linux's process status, and an address space the sanitizer does not reserve")
+@pytest.mark.skipif(hard_address_space_limit() is not None,
+                    reason="the child sets its own address-space cap, and a hard limit already set "
+                           "(ulimit -v) cannot be raised to it")
 def test_a_failed_allocation_names_the_call():
     # In a child whose address space is capped, so that the allocation fails.
     out = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY], capture_output=True, text=True, timeout=120)

@@ -114,15 +114,8 @@ class _Refused:
     """Neither a number, a sequence, a tuple nor a Geometry."""
 
 
-KEYS = examples.all_keys()
-COVERED = [k for k in KEYS if k in examples.EXAMPLES]
-
-
-def test_every_registered_name_has_an_example_and_every_example_a_name():
-    missing = [k for k in KEYS if k not in examples.EXAMPLES]
-    assert not missing, f"add these to tests/examples.py: {missing}"
-    stale = [k for k in examples.EXAMPLES if k not in KEYS]
-    assert not stale, f"these examples name nothing registered: {stale}"
+# A name without an example is reported by tests/test_surface.py.
+COVERED = [k for k in examples.all_keys() if k in examples.EXAMPLES]
 
 
 def test_examples_succeed():

@@ -1,6 +1,5 @@
 """The top-level namespace, the module trees and the function objects."""
 
-import collections
 import importlib
 import inspect
 import sys
@@ -11,7 +10,7 @@ import pytest
 
 import vardel
 
-from expected_surface import CONSTANTS, FUNCTIONS, INITIAL_ALL, TOP_ALL, TREES, module_all
+from expected_surface import CONSTANTS, INITIAL_ALL, MODULES, TREES, module_all
 
 
 def test_module_object():
@@ -19,10 +18,21 @@ def test_module_object():
     assert vardel.__doc__ == ""
 
 
-def test_all_lists_initial_names_then_every_add_in_order():
+def module(dotted):
+    return vardel if dotted == "" else sys.modules["vardel." + dotted]
+
+
+# The one test of every module's `__all__`: the names in registration order,
+# as tests/expected_surface.py lists them (the modules' own tests do not
+# repeat it).
+@pytest.mark.parametrize("dotted", MODULES, ids=lambda d: d or "vardel")
+def test_all_lists_every_name_in_registration_order(dotted):
+    assert module(dotted).__all__ == module_all(dotted)
+
+
+def test_top_all_lists_initial_names_then_every_add_in_order():
     names = vardel.__all__
-    assert names[:29] == INITIAL_ALL
-    assert names == TOP_ALL
+    assert names[:len(INITIAL_ALL)] == INITIAL_ALL
     assert "__all__" not in names
     assert names.count("Geometry") == 2 and names.count("shape") == 1
 
@@ -71,7 +81,6 @@ def test_geometry_class_is_shared_and_pycommand_is_not_top_level():
 def test_trees_have_bare_names_and_dotted_sys_modules(root):
     mod = getattr(vardel, root)
     assert mod.__name__ == root
-    assert mod.__all__ == TREES[root]
     assert sys.modules["vardel." + root] is mod
     for sub in TREES[root]:
         child = getattr(mod, sub)
@@ -82,19 +91,10 @@ def test_trees_have_bare_names_and_dotted_sys_modules(root):
         assert all(callable(getattr(child, n)) for n in names)
 
 
-# Registration order of every module's functions; a module holds the names
-# built so far, in this order and nothing else (tests/test_surface.py checks
-# that nothing is missing).
-MEMBERS = {dotted: module_all(dotted) for dotted in FUNCTIONS}
-
-
-@pytest.mark.parametrize("dotted", list(MEMBERS))
-def test_functions_are_registered_in_order(dotted):
-    mod = sys.modules["vardel." + dotted]
-    names = getattr(mod, "__all__", [])
-    order = MEMBERS[dotted]
-    assert names == [n for n in order if n in names]
-    assert sorted(n for n in vars(mod) if not n.startswith("__")) == sorted(names)
+@pytest.mark.parametrize("dotted", [m for m in MODULES if m and m not in TREES])
+def test_function_modules_hold_their_listed_names_alone(dotted):
+    mod = module(dotted)
+    assert sorted(n for n in vars(mod) if not n.startswith("__")) == sorted(mod.__all__)
 
 
 def test_path_module():
@@ -135,16 +135,7 @@ def test_every_function_is_a_plain_builtin_with_its_text_signature():
             assert p.kind is inspect.Parameter.POSITIONAL_OR_KEYWORD
 
 
-def test_top_level_function_signatures():
-    assert str(inspect.signature(vardel.to_clipper)) == "(polygon, scale)"
-    assert str(inspect.signature(vardel.from_clipper)) == "(polygon, scale)"
-    assert vardel.to_clipper.__module__ == "vardel"
-
-
-def test_point_module():
-    from vardel.shape import point
-    assert point.__all__ == module_all("shape.point")
-    assert point.midpoint.__module__ == "point"
+def test_star_import_of_a_function_module():
     ns = {}
     exec("from vardel.shape.point import *", ns)
     assert "midpoint" in ns

@@ -103,7 +103,6 @@ def test_remove_duplicate_segments_none_empty_and_forms():
     from_array = path.remove_duplicate_segments(np.array(rows))
     assert rows_of(from_array) == rows_of(path.remove_duplicate_segments(rows))
     assert rows_of(path.remove_duplicate_segments([r[:3] for r in rows])) == rows[:3]
-    assert path.remove_duplicate_segments.__text_signature__ == "(data, tolerance=1e-6)"
 
 
 def test_remove_duplicate_segments_errors():
@@ -236,7 +235,6 @@ def test_close_gaps_default_tolerance():
     a.close_gaps()
     b.close_gaps(None)
     assert rows_of(a.data) == rows_of(b.data) == [M(0, 0), L(1, 0), L(0, 0)]
-    assert Geometry.close_gaps.__text_signature__ == "($self, tolerance=None)"
 
 
 def test_close_geometry_gaps_empty_keeps_record_fields():

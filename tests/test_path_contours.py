@@ -183,7 +183,6 @@ def test_geometry_argument_errors(function, name):
         function([M(0, 0)])
     with pytest.raises(TypeError, match=f"^argument '{name}': 'None' is not an instance of 'Geometry'$"):
         function(None)
-    assert function.__text_signature__ == f"({name})"
 
 
 @pytest.mark.parametrize("function", [path.split_into_contours, path.reverse_contour,
@@ -211,4 +210,3 @@ def test_split_method_borrow_conflict():
 
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         g.move_to(Splits(), 0.0)
-    assert Geometry.split_into_contours.__text_signature__ == "($self)"

@@ -2,7 +2,6 @@
 path.flatten_to_points, path.linearize_geometry,
 path.convert_arc_to_beziers_from_array and their algo.fitting twins."""
 
-import inspect
 import math
 
 import numpy as np
@@ -49,20 +48,6 @@ def bezier_pieces(p0, p1, p2, p3, step):
 def mixed_counts(step):
     return (arc_pieces(PI / 2, 10.0, 10.0, step),
             bezier_pieces((0, 10), (-3, 5), (3, 2), (0, 0), step))
-
-
-# ---- registration -------------------------------------------------------------
-
-def test_signatures_and_modules():
-    for module, name in [(path, "path"), (fitting, "fitting")]:
-        assert str(inspect.signature(module.flatten_to_points)) == "(data, tolerance)"
-        assert str(inspect.signature(module.linearize_geometry)) == "(data, tolerance)"
-        assert str(inspect.signature(module.convert_arc_to_beziers_from_array)) == \
-            "(start, end, center_offset, clockwise)"
-        assert module.linearize_geometry.__module__ == name
-    order = [n for n in fitting.__all__
-             if n in ("flatten_to_points", "linearize_geometry", "convert_arc_to_beziers_from_array")]
-    assert order == ["flatten_to_points", "linearize_geometry", "convert_arc_to_beziers_from_array"]
 
 
 # ---- flatten_to_points ----------------------------------------------------------

@@ -358,21 +358,3 @@ def test_other_borrowed_elsewhere_is_refused():
 def test_has_self_intersections_flag_must_be_bool():
     with pytest.raises(TypeError, match="^argument 'fail_on_t_junction': "):
         geometry(BOW_TIE).has_self_intersections(1)
-
-
-@pytest.mark.parametrize("name,signature", [
-    ("has_self_intersections", "($self, fail_on_t_junction=False)"),
-    ("intersects_with", "($self, other)"),
-])
-def test_method_signatures(name, signature):
-    assert getattr(Geometry, name).__text_signature__ == signature
-
-
-@pytest.mark.parametrize("name,signature", [
-    ("check_self_intersection", "(data, fail_on_t_junction)"),
-    ("check_intersection", "(data1, data2, fail_on_t_junction)"),
-    ("check_self_intersection_from_array_py", "(data, fail_on_t_junction)"),
-    ("check_intersection_from_array", "(data1, data2, fail_on_t_junction)"),
-])
-def test_function_signatures(name, signature):
-    assert getattr(path, name).__text_signature__ == signature

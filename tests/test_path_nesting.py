@@ -341,7 +341,6 @@ def test_list_argument_errors(function, name):
     with pytest.raises(TypeError, match="^'int' object is not an instance of 'Geometry'$"):
         function([g, 5])
     g.move_to(1.0, 1.0)  # no borrow of an item read before the failure is left behind
-    assert function.__text_signature__ == f"({name})"
 
 
 @pytest.mark.parametrize("function,name", LIST_FUNCTIONS)
@@ -365,7 +364,6 @@ def test_borrowed_list_item(function, name):
 def test_geometry_argument_errors(function):
     with pytest.raises(TypeError, match="^argument 'geometry': 'None' is not an instance of 'Geometry'$"):
         function(None)
-    assert function.__text_signature__ == "(geometry)"
 
 
 @pytest.mark.parametrize("call", [
@@ -394,5 +392,3 @@ def test_method_borrow_conflicts():
 
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         g.move_to(Splits(), 0.0)
-    for name in ("remove_inner_edges", "split_into_components", "split_inner_and_outer_contours"):
-        assert getattr(Geometry, name).__text_signature__ == "($self)"

@@ -2,7 +2,6 @@
 and paths mapped into a frame (path.map_geometry_to_frame and
 Geometry.map_to_frame)."""
 
-import inspect
 import math
 
 import numpy as np
@@ -79,17 +78,6 @@ def expected_rows(rows, m, uniform):
                 out.append([LINE, *apply(m, *piece_end), 0.0, 0.0, 0.0, 0.0])
         start = (r[1], r[2], r[3])
     return out
-
-
-# ---- registration -----------------------------------------------------------------
-
-def test_signatures():
-    assert str(inspect.signature(path.apply_affine_transform_to_array)) == "(data, matrix)"
-    sig = inspect.signature(path.map_geometry_to_frame)
-    assert list(sig.parameters) == ["geometry", "origin", "p_width", "p_height", "anchor_y",
-                                    "stable_src_height", "anchor_x", "stable_src_width"]
-    assert [p.default for p in list(sig.parameters.values())[4:]] == [None] * 4
-    assert path.map_geometry_to_frame.__module__ == "path"
 
 
 # ---- apply_affine_transform_to_array ----------------------------------------------

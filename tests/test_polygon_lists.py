@@ -1,7 +1,6 @@
-"""shape.polygon on point lists: signatures, argument forms, conversion order,
+"""shape.polygon on point lists: argument forms, conversion order,
 result forms, and the measures computed by the functions themselves."""
 
-import inspect
 import math
 
 import numpy as np
@@ -9,56 +8,8 @@ import pytest
 
 from vardel.shape import polygon as P
 
-from expected_surface import module_all
 
 SQUARE = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
-
-LIST_FUNCTIONS = [
-    ("clean_polygon", "(polygon, tolerance=None)"),
-    ("is_almost_equal", "(a, b, tolerance=None)"),
-    ("normalize_polygons", "(polygons)"),
-    ("translate_bounds", "(bounds, dx, dy)"),
-    ("translate_polygons", "(polygons, dx, dy)"),
-    ("point_line_distance", "(point, line_start, line_end)"),
-    ("get_polygon_area", "(polygon)"),
-    ("get_polygon_signed_area", "(polygon)"),
-    ("get_polygon_perimeter", "(polygon)"),
-    ("get_polygon_bounds", "(polygon)"),
-    ("get_polygon_group_bounds", "(polygons)"),
-    ("get_polygon_centroid", "(polygon)"),
-    ("is_polygon_convex", "(polygon)"),
-    ("get_polygon_convex_hull", "(polygon)"),
-    ("get_polygon_edges", "(polygon)"),
-    ("is_point_inside_polygon", "(point, polygon)"),
-    ("offset_polygon", "(polygon, offset)"),
-    ("get_polygons_union", "(polygons)"),
-    ("get_polygons_intersection", "(poly1, poly2)"),
-    ("get_polygons_difference", "(poly1, poly2)"),
-    ("polygons_intersect", "(p1, p2, min_area=0.0)"),
-    ("flip_polygon", "(polygon, flip_h, flip_v)"),
-    ("flip_polygons", "(polygons, flip_h, flip_v)"),
-    ("rotate_polygon", "(polygon, angle)"),
-    ("rotate_polygons", "(polygons, angle)"),
-    ("scale_polygon", "(polygon, scale, scale_y=None)"),
-    ("translate_polygon", "(polygon, dx, dy)"),
-]
-
-
-def test_list_forms_are_registered_first_in_order():
-    assert P.__all__ == module_all("shape.polygon")
-    listed = dict(LIST_FUNCTIONS)
-    assert [name for name in P.__all__ if name in listed] == list(listed)
-    assert P.__all__.index("translate_polygon") < P.__all__.index("polygon_area_numpy")
-
-
-@pytest.mark.parametrize("name, params", LIST_FUNCTIONS)
-def test_signature_and_docstring(name, params):
-    fn = getattr(P, name)
-    assert str(inspect.signature(fn)) == params
-    assert fn.__text_signature__ == params
-    assert fn.__module__ == "polygon"
-    assert fn.__self__ is None
-
 
 # ---- measures computed in the functions -------------------------------------
 

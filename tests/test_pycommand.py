@@ -5,27 +5,9 @@ import math
 import numpy as np
 import pytest
 
-import vardel
 from vardel.path import PyCommand
 
 Move, Line, Arc, Bezier = PyCommand.Move, PyCommand.Line, PyCommand.Arc, PyCommand.Bezier
-
-
-def test_classes():
-    assert vardel.path.__all__[:2] == ["Geometry", "PyCommand"]
-    assert PyCommand.__module__ == "vardel.path" and PyCommand.__qualname__ == "PyCommand"
-    for cls, name, sig in [(Move, "Move", "(end)"), (Line, "Line", "(end)"),
-                           (Arc, "Arc", "(end, center_offset, clockwise)"),
-                           (Bezier, "Bezier", "(end, control1, control2)")]:
-        assert type(cls) is type and cls.__base__ is PyCommand
-        assert cls.__name__ == name and cls.__qualname__ == "PyCommand." + name
-        assert cls.__module__ == "vardel.path"
-        assert cls.__text_signature__ == sig
-        with pytest.raises(TypeError):
-            type("Sub", (cls,), {})
-    assert Arc.__match_args__ == ("end", "center_offset", "clockwise")
-    assert Bezier.__match_args__ == ("end", "control1", "control2")
-    assert Move.__match_args__ == Line.__match_args__ == ("end",)
 
 
 def test_fields():

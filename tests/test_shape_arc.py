@@ -1,4 +1,3 @@
-import inspect
 import math
 from collections import namedtuple
 from types import SimpleNamespace
@@ -9,7 +8,6 @@ import pytest
 import vardel
 from vardel.shape import arc
 
-from expected_surface import module_all
 
 PI = math.pi
 TWO_PI = 2.0 * math.pi
@@ -29,12 +27,6 @@ def assert_chained(segments, start):
     assert segments[0][0] == start
     for prev, cur in zip(segments, segments[1:]):
         assert cur[0] == prev[1]
-
-
-def test_module_lists_its_functions_in_order():
-    assert arc.__all__ == module_all("shape.arc")
-    assert str(inspect.signature(arc.linearize_arc)) == "(arc_cmd, start_point, resolution=0.1)"
-    assert str(inspect.signature(arc.get_arc_closest_point)) == "(arc_cmd, start_pos, x, y)"
 
 
 # ---- linearize_arc ----------------------------------------------------------------

@@ -1,4 +1,3 @@
-import inspect
 import math
 
 import numpy as np
@@ -7,7 +6,6 @@ import pytest
 import vardel
 from vardel.shape import bezier
 
-from expected_surface import module_all
 
 # The arch from (0, 0) to (1, 0) with controls (0, 1) and (1, 1); its top is
 # (0.5, 0.75) at t = 0.5.
@@ -27,14 +25,6 @@ def bernstein(p0, p1, p2, p3, t):
 def assert_chained(pairs):
     for prev, cur in zip(pairs, pairs[1:]):
         assert cur[0] == prev[1]
-
-
-def test_module_lists_its_functions_in_order():
-    assert bezier.__all__ == module_all("shape.bezier")
-    assert str(inspect.signature(bezier.perp_dist_sq)) == "(pt, origin, vx, vy, vz=0.0, norm_sq=0.0)"
-    assert str(inspect.signature(bezier.linearize_bezier_adaptive)) == (
-        "(p0, p1, p2, p3, tolerance_sq, max_subdivisions=20)")
-    assert bezier.flatten_bezier.__module__ == "bezier"
 
 
 # ---- evaluation, splitting, quadratic --------------------------------------------

@@ -1,21 +1,12 @@
-import inspect
 import math
 
 import pytest
 
 from vardel.shape import circle
 
-from expected_surface import module_all
 
 NAN = float("nan")
 S3 = math.sqrt(3.0) / 2.0
-
-
-def test_module_lists_its_functions_in_order():
-    assert circle.__all__ == module_all("shape.circle")
-    assert str(inspect.signature(circle.line_segment_intersects_circle)) == (
-        "(p1, p2, circle_center, circle_radius)"
-    )
 
 
 @pytest.mark.parametrize(

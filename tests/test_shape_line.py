@@ -1,12 +1,10 @@
 import collections
-import inspect
 import math
 
 import pytest
 
 import vardel
 
-from expected_surface import module_all
 
 line = vardel.shape.line
 
@@ -14,15 +12,6 @@ NAN = float("nan")
 INF = float("inf")
 
 UNIT_SQUARE = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
-
-
-def test_module_lists_the_nine_functions_with_their_signatures():
-    assert line.__all__ == module_all("shape.line")
-    assert str(inspect.signature(line.get_line_segment_closest_point)) == "(seg_p1, seg_p2, x, y)"
-    assert str(inspect.signature(line.does_line_segment_intersect_circle)) == (
-        "(p1, p2, circle_center, circle_radius)"
-    )
-    assert line.get_line_segment_polygon_intersections.__module__ == "line"
 
 
 # ---- segment against segment -------------------------------------------------

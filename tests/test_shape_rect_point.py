@@ -1,11 +1,9 @@
 import collections
-import inspect
 
 import pytest
 
 import vardel
 
-from expected_surface import module_all
 
 rect = vardel.shape.rect
 point = vardel.shape.point
@@ -13,12 +11,6 @@ point = vardel.shape.point
 NAN = float("nan")
 
 BOX = (0.0, 0.0, 10.0, 10.0)
-
-
-def test_rect_module_lists_its_functions():
-    assert rect.__all__ == module_all("shape.rect")
-    assert str(inspect.signature(rect.does_rect_contain_rect)) == "(outer, inner)"
-    assert rect.is_point_inside_rect.__module__ == "rect"
 
 
 @pytest.mark.parametrize(
@@ -98,13 +90,6 @@ def test_rect_argument_errors(call, exc, message):
 
 
 # ---- shape.point --------------------------------------------------------------------
-
-
-def test_midpoint_is_registered_in_point():
-    assert point.__all__ == module_all("shape.point")
-    assert point.midpoint.__module__ == "point"
-    assert point.midpoint.__self__ is None
-    assert str(inspect.signature(point.midpoint)) == "(p1, p2)"
 
 
 @pytest.mark.parametrize(

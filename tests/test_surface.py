@@ -15,6 +15,7 @@ import types
 import pytest
 
 import vardel
+import examples
 from expected_surface import (CLASS_MODULE, CLASSES, FUNCTIONS, GEOMETRY_CLASS_ATTRIBUTES, GEOMETRY_METHODS,
                           GEOMETRY_NO_SLOTS, GEOMETRY_PROPERTIES, GEOMETRY_SLOTS, MODULES, PYCOMMAND_VARIANTS,
                           TOP_FUNCTIONS, TREES, module_all, name_of, parameters_of)
@@ -81,6 +82,15 @@ def test_nothing_is_missing():
     missing = missing_names()
     if missing:
         pytest.fail(f"{len(missing)} listed names are missing:\n  " + "\n  ".join(missing), pytrace=False)
+
+
+def test_every_registered_name_has_an_example_and_every_example_a_name():
+    # The leak and hostile-input suites call every name with its example.
+    keys = examples.all_keys()
+    missing = [k for k in keys if k not in examples.EXAMPLES]
+    assert not missing, f"add these to tests/examples.py: {missing}"
+    stale = [k for k in examples.EXAMPLES if k not in keys]
+    assert not stale, f"these examples name nothing registered: {stale}"
 
 
 def built_functions():

@@ -1,8 +1,6 @@
 """The geometry functions at the top of vardel, beside their namesakes in the
 module trees."""
 
-import inspect
-
 import numpy as np
 import pytest
 
@@ -14,18 +12,17 @@ SQUARE = [(0.0, 0.0), (10.0, 0.0), (10.0, 10.0), (0.0, 10.0)]
 POLYGON_ERROR = "polygon elements must be (x, y) tuples or numpy array"
 
 PAIRS = [
-    ("clip_line_segment_with_polygons", clipping, "(p1, p2, regions)"),
-    ("is_arc_inside_polygons", arc, "(arc_start, arc_end, arc_center, clockwise, polygons)"),
-    ("is_bezier_inside_polygons", bezier, "(p0, p1, p2, p3, polygons)"),
+    ("clip_line_segment_with_polygons", clipping),
+    ("is_arc_inside_polygons", arc),
+    ("is_bezier_inside_polygons", bezier),
 ]
 
 
-@pytest.mark.parametrize("name, module, signature", PAIRS)
-def test_top_level_functions_are_their_own_objects(name, module, signature):
+@pytest.mark.parametrize("name, module", PAIRS)
+def test_top_level_functions_are_their_own_objects(name, module):
     top = getattr(vardel, name)
     assert top is not getattr(module, name)
     assert top.__module__ == "vardel"
-    assert str(inspect.signature(top)) == signature
 
 
 def same_error(name, module, args, error):

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/path/pieces.h"
 #include "core/shape/bezier.h"
+#include "core/shape/shoelace.h"
 #include "core/shape/sweep.h"
 #include "core/tolerance.h"
 
@@ -16,15 +17,15 @@ namespace {
 
 double xy_distance(Point3D a, Point3D b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// The closed-list signed area, taken one vertex at a time.
+// The closed-list signed area, taken one vertex at a time, each relative to
+// the first (RingFrame); the closure test compares the vertices themselves.
 class ClosedListArea {
 public:
     void add(Point p) {
-        if (count_ == 0) {
-            first_ = p;
-        } else {
-            sum_ += prev_.x * p.y - p.x * prev_.y;
-        }
+        if (count_ == 0) first_ = p;
+        const Point q = RingFrame(first_).local(p);
+        if (count_ != 0) sum_ += shoelace_cross(local_, q);
+        local_ = q;
         prev_ = p;
         ++count_;
     }
@@ -35,7 +36,7 @@ public:
     }
 
 private:
-    Point first_, prev_;
+    Point first_, prev_, local_;  // local_: prev_ relative to first_
     double sum_ = 0.0;
     uint64_t count_ = 0;
 };

@@ -9,8 +9,8 @@
 #include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/hash_chains.h"
+#include "core/path/keyed_hash.h"
 #include "core/path/points.h"
-#include "core/path/siphash.h"
 
 namespace vardel {
 
@@ -59,6 +59,12 @@ bool retraces(const DrawnRow& earlier, const DrawnRow& row, double tolerance) {
 // over their six end and start coordinates, so that a row is compared only
 // with rows that lie near it in all six (a straight edge of many rows that
 // share one coordinate, or many rows that end at one point, stay cheap).
+// One table serves every subpath: a cell's chain lists its entries newest
+// first, so the walk of a chain ends at its first entry of an earlier
+// subpath, and a path that draws one contour once per subpath (as repeated
+// cutting passes do) finds each row's earlier copies at once without ever
+// comparing them. Chains only narrow the search (cells whose hashes share
+// their high half share a chain), so every entry walked is compared.
 //
 // Cells are 2^e > 64 * tolerance wide and a cell index is a monotone
 // function of its value, so every value b that matches a (|a - b| <=
@@ -96,10 +102,7 @@ public:
         if (mode_ == Mode::grid || mode_ == Mode::exact) cells_ = HashChains(rows.size());
     }
 
-    void new_subpath() {
-        ++subpath_;
-        first_ = rows_.size();
-    }
+    void new_subpath() { first_ = rows_.size(); }
 
     bool retraced(const DrawnRow& row) {
         if (mode_ == Mode::none) return false;
@@ -116,7 +119,10 @@ public:
         // Every combination of the axes' one or two cells, as an odometer.
         while (true) {
             for (int axis = 0; axis < 6; ++axis) pick[axis] = cells[axis][at[axis]];
-            for (size_t i = cells_.first(cell_hash(pick)); i != HashChains::kNone; i = cells_.next(i)) {
+            // Entries are numbered in the order they were kept: those of the
+            // subpath are first_ and up, and a chain lists them first.
+            for (size_t i = cells_.first(cell_hash(pick)); i != HashChains::kNone && i >= first_;
+                 i = cells_.next(i)) {
                 count_steps();
                 if (retraces(entry(i), row, tolerance_)) return true;
             }
@@ -218,9 +224,8 @@ private:
     }
 
     uint64_t cell_hash(const Cell& cell) const {
-        SipHash13 h(0, 0);
-        h.write_u64_le(subpath_);
-        for (uint64_t c : cell) h.write_u64_le(c);
+        KeyedHash h(key_);
+        for (uint64_t c : cell) h.add_bits(c);
         return h.finish();
     }
 
@@ -244,7 +249,7 @@ private:
     double tolerance_;
     Mode mode_ = Mode::none;
     double inverse_width_ = 1.0;
-    uint64_t subpath_ = 0;
+    HashKey key_ = process_hash_key();
     size_t first_ = 0;          // the current subpath's first entry
     std::vector<size_t> rows_;  // entry -> row: the kept rows of every subpath so far
     HashChains cells_;          // the entries by the hash of their cell

@@ -63,10 +63,6 @@ std::vector<Geometry> split_into_contours(const Geometry& geometry) {
     return contours;
 }
 
-void retain_non_empty_contours(std::vector<Geometry>& contours) {
-    std::erase_if(contours, [](const Geometry& c) { return c.data.empty() && c.pending_data.empty(); });
-}
-
 Geometry reverse_contour(const Geometry& contour) {
     const CommandRows& rows = contour.data;
     if (rows.empty() || !std::holds_alternative<Move>(command_from_row_or_throw(rows[0]))) return contour;

@@ -27,9 +27,6 @@ std::vector<size_t> contour_starts(const CommandRows& rows);
 // contour's first row does not decode.
 std::vector<Geometry> split_into_contours(const Geometry& geometry);
 
-// Drops contours without data and pending rows, keeping the others' order.
-void retain_non_empty_contours(std::vector<Geometry>& contours);
-
 // The path drawn the other way: its subpaths in reverse order, each begun
 // by a Move to its last point and drawn backwards (arcs about the same
 // centre with the flag inverted, Bezier controls swapped). last_move_to is

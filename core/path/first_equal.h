@@ -3,7 +3,9 @@
 // each part keeping item order, so that equal items meet in one part; each
 // part is then matched through a small open-addressing table of its own,
 // which the cache holds. The items carry their values, so that a part is
-// read from its own entries alone.
+// read from its own entries alone. The work is linear only while the hashes
+// spread (keyed ones, keyed_hash.h): items that share a hash meet in one
+// part and one probe sequence, so every probe counts a step.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +61,7 @@ void match_first_equal(const std::vector<HashedItem<Value>>& entries, size_t fir
             const HashedItem<Value>& key = dealt[e];
             size_t s = static_cast<size_t>(key.hash) & mask;
             for (; table[s] != kEmpty; s = (s + 1) & mask) {
+                count_steps();
                 const HashedItem<Value>& kept = dealt[begin + table[s]];
                 if (kept.hash == key.hash && equal(kept.value, key.value)) break;
             }
@@ -71,7 +74,7 @@ void match_first_equal(const std::vector<HashedItem<Value>>& entries, size_t fir
                 first[key.item] = kNoEqual;
             }
         }
-        count_steps(end - begin);
+        count_steps(end - begin + 1);
     }
 }
 

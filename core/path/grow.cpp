@@ -18,6 +18,7 @@
 #include "core/path/queries.h"
 #include "core/shape/polygon.h"
 #include "core/shape/polygon_ops.h"
+#include "core/shape/shoelace.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -36,13 +37,17 @@ struct GrowContour {
     double area = 0.0;
 };
 
-// Half the absolute shoelace sum, closing term included.
+// Half the absolute shoelace sum, closing term included, relative to the
+// first vertex (RingFrame): a translated sheet compares the same areas.
 double ring_area(const Polygon& v) {
+    if (v.empty()) return 0.0;
+    const RingFrame frame(v[0]);
     double sum = 0.0;
+    Point a = frame.local(v[0]);
     for (size_t k = 1; k <= v.size(); ++k) {
-        const Point& a = v[k - 1];
-        const Point& b = v[k == v.size() ? 0 : k];
-        sum += a.x * b.y - a.y * b.x;
+        const Point b = frame.local(v[k == v.size() ? 0 : k]);
+        sum += shoelace_cross(a, b);
+        a = b;
     }
     return 0.5 * std::fabs(sum);
 }

@@ -28,7 +28,8 @@ public:
     // The newest entry added under the hash, or kNone.
     size_t first(uint64_t hash) const { return widen(slots_[find(hash)].head); }
 
-    // The entry added before `entry` under the same hash, or kNone.
+    // The entry added before `entry` under the same hash (numbered lower, so
+    // that a walk can stop at the first entry below a bound), or kNone.
     size_t next(size_t entry) const { return widen(next_[entry]); }
 
     // Adds entry number size() under the hash.

@@ -166,35 +166,7 @@ bool pair_hits(const RowView& p, const RowView& q, const CrossingRule& rule, Pie
     return hit;
 }
 
-// Calls fn(k, pieces, min, max, has_long_piece) for each drawn row k, in
-// order: its pieces, the bounds of their end points and whether one of them
-// is long.
-template <class F>
-void for_each_drawn_row(std::span<const CommandRow> rows, F&& fn) {
-    for (size_t k = 0; k < rows.size(); ++k) {
-        const CommandType type = command_type(rows[k]);
-        if (!is_known(type) || type == CommandType::Move) continue;
-        const Point3D start = k == 0 ? Point3D{} : row_end(rows[k - 1]);
-        if (type == CommandType::Line) {  // the common case, without the pieces' loop
-            const Segment3D s{start.x, start.y, start.z, rows[k][COL_X], rows[k][COL_Y], rows[k][COL_Z]};
-            fn(k, RowPieces{s}, Point{min_ignoring_nan(s.x0, s.x1), min_ignoring_nan(s.y0, s.y1)},
-               Point{max_ignoring_nan(s.x0, s.x1), max_ignoring_nan(s.y0, s.y1)}, !has_nan_coordinate(s) && is_long(s));
-            continue;
-        }
-        DrawnCurve c = draw_curve(plan_row(rows[k], type, start));
-        fn(k, std::move(c.pieces), c.min, c.max, c.has_long_piece);
-    }
-}
-
 }  // namespace
-
-std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows) {
-    std::vector<RowSegments> out;
-    for_each_drawn_row(rows, [&](size_t k, RowPieces&& pieces, Point min, Point max, bool has_long) {
-        out.push_back(RowSegments{std::move(pieces), k, min, max, has_long});
-    });
-    return out;
-}
 
 bool find_any_intersection(std::span<const CommandRow> a, std::span<const CommandRow> b, bool self_mode,
                            bool fail_on_t_junction) {

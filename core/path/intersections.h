@@ -38,24 +38,6 @@ void for_each_row_piece(const RowPieces& pieces, F&& fn) {
     }
 }
 
-// One drawing row: its pieces, its index in the rows given, the bounds
-// (x, y) of its pieces' end points, and whether a piece without a NaN
-// coordinate is long (beyond 64 in |dx| + |dy|, or not finite), so that
-// rounding alone cannot bound where it may be found to cross.
-struct RowSegments {
-    RowPieces pieces;
-    size_t row_index = 0;
-    Point min;
-    Point max;
-    bool has_long_piece = false;
-};
-
-// A record for every Line, Arc and Bezier row, in row order; Moves and rows
-// with invalid type codes draw nothing and get none. A row is drawn from the
-// end point of the row before it (the origin for row 0). A piece count that
-// does not fit in 64 bits is refused with TooLarge.
-std::vector<RowSegments> build_row_segments(std::span<const CommandRow> rows);
-
 // Whether a piece of a row of `a` crosses a piece of a row of `b`. In self
 // mode `b` is not read: each unordered pair of different rows of `a` is
 // compared once, a crossing at the vertex two consecutive rows share is

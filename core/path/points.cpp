@@ -6,7 +6,7 @@
 
 #include "core/interrupt.h"
 #include "core/path/first_equal.h"
-#include "core/path/siphash.h"
+#include "core/path/keyed_hash.h"
 
 namespace vardel {
 
@@ -24,10 +24,10 @@ bool is_clockwise(const Polygon& points) {
 namespace {
 
 // The hash of a point's bits, -0.0 read as 0.0.
-uint64_t point_hash(Point p) {
-    SipHash13 h(0, 0);
-    h.write_u64_le(equality_bits(p.x));
-    h.write_u64_le(equality_bits(p.y));
+uint64_t point_hash(Point p, HashKey key) {
+    KeyedHash h(key);
+    h.add(p.x);
+    h.add(p.y);
     return h.finish();
 }
 
@@ -41,9 +41,10 @@ Polygon remove_duplicates(const Polygon& points) {
     // A point holding NaN equals nothing and is always kept: it gets no entry.
     std::vector<HashedItem<Point>> entries;
     entries.reserve(n);
+    const HashKey key = process_hash_key();
     for_each_step(0, n, [&](uint64_t k) {
         const Point p = points[k];
-        if (!(std::isnan(p.x) || std::isnan(p.y))) entries.push_back(HashedItem<Point>{point_hash(p), k, p});
+        if (!(std::isnan(p.x) || std::isnan(p.y))) entries.push_back(HashedItem<Point>{point_hash(p, key), k, p});
     });
     std::vector<size_t> first(n, kNoEqual);
     match_first_equal(entries, n, kPartSize, [](Point a, Point b) { return a.x == b.x && a.y == b.y; }, first);

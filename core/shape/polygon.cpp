@@ -10,6 +10,7 @@
 #include "core/interrupt.h"
 #include "core/shape/hull_order.h"
 #include "core/shape/polygon_rule.h"
+#include "core/shape/shoelace.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -192,18 +193,20 @@ Point get_polygon_centroid(const Polygon& polygon) {
     const size_t n = polygon.size();
     if (n == 0) return Point{0.0, 0.0};
 
+    const RingFrame frame(polygon[0]);
     double cross_sum = 0.0, sx = 0.0, sy = 0.0;
+    Point p = frame.local(polygon[0]);
     for (size_t i = 0; i < n; ++i) {
-        const Point& p = polygon[i];
-        const Point& q = polygon[i + 1 == n ? 0 : i + 1];
-        const double cross = p.x * q.y - q.x * p.y;
+        const Point q = frame.local(polygon[i + 1 == n ? 0 : i + 1]);
+        const double cross = shoelace_cross(p, q);
         cross_sum += cross;
         sx += (p.x + q.x) * cross;
         sy += (p.y + q.y) * cross;
+        p = q;
     }
     const double area = cross_sum * 0.5;
     if (std::fabs(area) >= kZero) {
-        return Point{sx / (6.0 * area), sy / (6.0 * area)};
+        return frame.absolute(Point{sx / (6.0 * area), sy / (6.0 * area)});
     }
 
     // No usable area (collinear or degenerate): the mean of the points.
@@ -326,11 +329,13 @@ NormalizedPolygons normalize_polygons(const PolygonList& polygons) {
 double get_polygon_signed_area(std::span<const Point> polygon) {
     const size_t n = polygon.size();
     if (n < 3) return 0.0;
+    const RingFrame frame(polygon[0]);
     double sum = 0.0;
+    Point p = frame.local(polygon[0]);
     for (size_t i = 0; i < n; ++i) {
-        const Point& p = polygon[i];
-        const Point& q = polygon[i + 1 == n ? 0 : i + 1];
+        const Point q = frame.local(polygon[i + 1 == n ? 0 : i + 1]);
         sum = (sum + p.x * q.y) - q.x * p.y;
+        p = q;
     }
     return 0.5 * sum;
 }

@@ -63,7 +63,8 @@ private:
     std::vector<uint32_t> edges_;         // edge e joins vertex e to vertex e + 1 (the last to the first)
 };
 
-// Area centroid; the mean of the points when the area is (near) zero.
+// Area centroid, summed relative to the first vertex (RingFrame); the mean
+// of the points when the area is (near) zero.
 Point get_polygon_centroid(const Polygon& polygon);
 
 // Counter-clockwise hull from the smallest (x, then y) point; collinear and
@@ -100,7 +101,8 @@ NormalizedPolygons normalize_polygons(const PolygonList& polygons);
 // Measures shared by the point-list and the array forms of the Python
 // functions, so that both compute them the same way.
 
-// Signed shoelace area (positive counter-clockwise); 0.0 below 3 points.
+// Signed shoelace area (positive counter-clockwise), summed relative to the
+// first vertex (RingFrame); 0.0 below 3 points.
 double get_polygon_signed_area(std::span<const Point> polygon);
 
 // Perimeter including the closing edge; 0.0 below 2 points.

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "core/error.h"
+#include "core/interrupt.h"
 #include "core/path/first_equal.h"
+#include "core/path/keyed_hash.h"
 #include "module/convert/convert.h"
 
 namespace vardel::py {
@@ -96,7 +97,10 @@ void append_array_rows(const numpy::View2D& array, CommandRows& rows) {
     if (array.cols != 8)
         raise_internal_error("source slice length (" + std::to_string(array.cols) +
                              ") does not match destination slice length (8)");
-    rows.reserve(rows.size() + static_cast<size_t>(array.rows));
+    // At least doubled when it grows: appends in small chunks then copy each
+    // row a bounded number of times, not once per later append.
+    const size_t needed = rows.size() + static_cast<size_t>(array.rows);
+    if (needed > rows.capacity()) rows.reserve(std::max(needed, std::min(2 * rows.capacity(), rows.max_size())));
     for (Py_ssize_t i = 0; i < array.rows; ++i) {
         CommandRow row;
         for (Py_ssize_t j = 0; j < 8; ++j) row[static_cast<size_t>(j)] = array.at(i, j);
@@ -138,45 +142,10 @@ namespace {
 
 constexpr size_t kNoInput = kNoEqual;
 
-uint64_t rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-
-uint64_t mix(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
-}
-
-// A hash of the rows for a table keyed by rows_eq equality: the bits of the
-// values, 0.0 and -0.0 alike. None for rows holding a NaN, which equal
-// nothing. Each column hashes in a lane of its own, so that the lanes
-// advance together, without a branch per value.
-bool rows_hash(const CommandRows& rows, uint64_t& out) {
-    uint64_t lane[8] = {0x243f6a8885a308d3ull, 0x13198a2e03707344ull, 0xa4093822299f31d0ull, 0x082efa98ec4e6c89ull,
-                        0x452821e638d01377ull, 0xbe5466cf34e90c6cull, 0xc0ac29b7c97c50ddull, 0x3f84d5b5b5470917ull};
-    bool nan = false;
-    for (const CommandRow& row : rows) {
-        for (size_t c = 0; c < 8; ++c) {
-            const double v = row[c];
-            nan |= v != v;
-            uint64_t bits = 0;
-            std::memcpy(&bits, &v, sizeof bits);
-            bits = v == 0.0 ? 0 : bits;
-            lane[c] = rotl((lane[c] ^ bits) * 0x9e3779b97f4a7c15ull, 29);
-        }
-    }
-    if (nan) return false;
-    uint64_t h = rows.size();
-    for (uint64_t l : lane) h = mix(h ^ l);
-    out = h;
-    return true;
-}
-
 // For each input and for each of some further rows (the queries), the first
 // input whose rows equal them (an input's own index where no input before it
-// does), or kNoInput for rows holding a NaN. The rows are hashed, dealt by
+// does), or kNoInput for rows holding a NaN. The rows are hashed under the
+// process's key (so that no input can deal them all into one part), dealt by
 // the top bits of their hashes into parts of about kPartSize that keep their
 // order, the inputs before the queries, so that equal rows meet in one part;
 // each part is matched through a small table of its own, which the cache
@@ -192,6 +161,7 @@ public:
             const CommandRows* rows = item < n ? &records[item]->data : queries[item - n];
             uint64_t hash = 0;
             if (rows_hash(*rows, hash)) entries.push_back(HashedItem<const CommandRows*>{hash, item, rows});
+            count_steps(rows->size() + 1);
         }
         match_first_equal(entries, n, kPartSize, [](const CommandRows* a, const CommandRows* b) { return rows_eq(*a, *b); },
                           first_);

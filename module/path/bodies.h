@@ -25,9 +25,11 @@ Ref path_remove_duplicate_segments(Args& a);
 Ref path_get_segment_key(Args& a);
 Ref path_are_segments_equal(Args& a);
 Ref path_close_geometry_gaps(Args& a);
+Ref path_remove_duplicates(Args& a);
+
+// intersections.cpp
 Ref path_check_self_intersection(Args& a);
 Ref path_check_intersection(Args& a);
-Ref path_remove_duplicates(Args& a);
 
 // transform.cpp
 Ref path_apply_affine_transform_to_array(Args& a);

@@ -1,8 +1,7 @@
-// vardel.path functions that clean, test and re-order command arrays and
+// vardel.path functions that clean and re-order command arrays and
 // contours: the bodies that answer None inputs themselves or read their
 // arguments in an order of their own.
 #include "core/path/cleanup.h"
-#include "core/path/intersections.h"
 #include "core/path/points.h"
 #include "module/bind/call.h"
 #include "module/convert/convert.h"
@@ -132,21 +131,6 @@ Ref path_close_geometry_gaps(Args& a) {
     Geometry copy = synced_copy(borrow.record());
     if (!copy.data.empty()) copy.data = close_gaps(copy.data, tolerance);
     return wrap_geometry(std::move(copy));
-}
-
-Ref path_check_self_intersection(Args& a) {
-    const auto rows = a.get(0, opt<to_command_rows>);
-    const bool fail_on_t_junction = a.get(1, to_bool);
-    if (!rows) return py_bool(false);
-    return py_bool(vardel::check_self_intersection(*rows, fail_on_t_junction));
-}
-
-Ref path_check_intersection(Args& a) {
-    const auto rows1 = a.get(0, opt<to_command_rows>);
-    const auto rows2 = a.get(1, opt<to_command_rows>);
-    const bool fail_on_t_junction = a.get(2, to_bool);
-    if (!rows1 || !rows2) return py_bool(false);
-    return py_bool(vardel::check_intersection(*rows1, *rows2, fail_on_t_junction));
 }
 
 Ref path_remove_duplicates(Args& a) { return py_points(remove_duplicates(a.get(0, to_point_tuple_list))); }

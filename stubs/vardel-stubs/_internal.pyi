@@ -1,0 +1,3 @@
+# The exception of a broken invariant (an invalid row type, a short matrix, a
+# wrong array width): it derives from BaseException, not Exception.
+class InternalError(BaseException): ...

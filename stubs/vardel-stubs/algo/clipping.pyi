@@ -1,0 +1,9 @@
+from collections.abc import Sequence
+
+from vardel import Point3D, Rect, _Piece3D, _PolygonLike
+
+__all__ = ["clip_line_segment_with_rect", "clip_line_segment_with_polygons", "subtract_polygons_from_line_segment"]
+
+def clip_line_segment_with_rect(p1: Point3D, p2: Point3D, rect: Rect) -> _Piece3D | None: ...
+def clip_line_segment_with_polygons(p1: Point3D, p2: Point3D, regions: Sequence[_PolygonLike]) -> list[_Piece3D]: ...
+def subtract_polygons_from_line_segment(p1: Point3D, p2: Point3D, regions: Sequence[_PolygonLike]) -> list[_Piece3D]: ...
