@@ -542,6 +542,45 @@ def workloads():
               (lambda pts=walk_flat, qx=qx, qy=qy: nearest_points(
                   shapely.LineString(pts), shapely.Point(qx, qy))) if have_shapely else None)])
 
+    # The nearest point of one long Bezier (a control polygon of 1.6e4 units,
+    # 3.2 million samples) and of short ones (160 and 3,200 samples), from a
+    # point inside the arch; the peer gets a flattening of 0.1 (the long
+    # curve's 1.6e5 points) and builds its line per call.
+    for ctrl, label in ((16_000.0, "control length 1.6e4"), (16.0, "control length 16"),
+                        (0.8, "control length 0.8")):
+        w = ctrl / 2
+        arch = np.array([[1.0, 0, 0, 0, 0, 0, 0, 0], [4.0, w, 0, 0, 0, w / 2, w, w / 2]])
+        s = np.linspace(0.0, 1.0, max(2, int(ctrl / 0.1)) + 1)[:, None]
+        arch_flat = (3 * (1 - s) ** 2 * s * np.array([0.0, w / 2]) + 3 * (1 - s) * s * s * np.array([w, w / 2])
+                     + s ** 3 * np.array([w, 0.0]))
+        g_arch, qx, qy = geometry_of(arch), w / 2 + 0.37 * w / 8, 3 * w / 16
+        add(f"Geometry.find_closest_point, one Bezier of {label}", "Geometry.find_closest_point",
+            lambda f, g=g_arch, qx=qx, qy=qy: lambda: g.find_closest_point(qx, qy),
+            [("shapely nearest_points, built per call from a flattening at 0.1",
+              (lambda pts=arch_flat, qx=qx, qy=qy: nearest_points(
+                  shapely.LineString(pts), shapely.Point(qx, qy))) if have_shapely else None)])
+
+    # A segment against a comb of 1e5 vertices (25,000 teeth, the segment
+    # across all of them at a slant) and against a star of 1e5 vertices (17
+    # pieces); the peer's polygon is built and prepared once, vardel reads
+    # the list of tuples per call.
+    teeth = 25_000
+    comb = [p for k in range(teeth) for p in ((2.0 * k, 0.0), (2.0 * k, 10.0), (2.0 * k + 1, 10.0),
+                                              (2.0 * k + 1, 1.0))] + [(2.0 * teeth, 1.0), (2.0 * teeth, 0.0)]
+    clip_star = star_polygon(np.random.default_rng(31), 100_000)
+    for shape, pts, p1, p2 in (("comb", comb, (-1.0, 5.0, 0.0), (2.0 * teeth + 1, 5.5, 0.0)),
+                               ("star", as_tuples(clip_star), (-120.0, 0.8, 0.0), (120.0, 0.9, 0.0))):
+        prepared_shape, line = None, None
+        if have_shapely:
+            prepared_shape, line = shapely.Polygon(pts), shapely.LineString([p1[:2], p2[:2]])
+            shapely.prepare(prepared_shape)
+        for fn, peer, op in (("clip_line_segment_with_polygons", "intersection", shapely and shapely.intersection),
+                             ("subtract_polygons_from_line_segment", "difference", shapely and shapely.difference)):
+            add(f"{fn}, {shape} of 1e5 vertices", f"algo.clipping.{fn}",
+                lambda f, pts=pts, p1=p1, p2=p2: lambda: f(p1, p2, [pts]),
+                [(f"shapely {peer}, prepared polygon",
+                  (lambda op=op, line=line, poly=prepared_shape: op(line, poly)) if have_shapely else None)])
+
     # A plate with circular holes drawn with arcs against one small square on
     # the material between them.
     for size, label in ((10_000, "1e4"), (100_000, "1e5")):

@@ -2,11 +2,13 @@
 (tests/core/queries_tool.cpp: every row measured in full, every contour of the
 container flattened and tested), compiled from this checkout's core sources.
 
-The module passes over Bezier rows that cannot come near enough to win or tie
-and over contours whose vertices cannot reach the probe; these tests hold its
-answers to the references bit for bit on seeded inputs rich in equal
-distances, far rows, degenerate curves, NaN, infinities, -0.0, spiral arcs,
-probes on contour boundaries, nested holes, and curves too long to sample.
+The module passes over Bezier rows that cannot come near enough to win or
+tie, over blocks of a long Bezier's samples that cannot either, and over
+contours whose vertices cannot reach the probe; these tests hold its answers
+to the references bit for bit on seeded inputs rich in equal distances, far
+rows, long curves with loops, cusps and turns back on themselves, degenerate
+curves, NaN, infinities, -0.0, spiral arcs, probes on contour boundaries,
+nested holes, and curves too long to sample.
 """
 
 import math
@@ -177,6 +179,71 @@ def test_closest_on_a_long_smooth_walk():
     queries = [tuple(map(float, rng.uniform(lo, hi))) for _ in range(10)]
     queries += [tuple(map(float, ends[k])) for k in (0, 1, 700, 1500)]
     check_closest(rows, queries)
+
+
+def long_bezier_path(seed):
+    """One to three long Beziers (control polygons of a few units to some
+    thousands, so that their samples are taken in blocks): loops, cusps,
+    curves that turn back along themselves, straight ones, repeated ones
+    (exact ties), now and then far from the origin."""
+    rng = np.random.default_rng(seed)
+    offset = float(rng.choice([0.0, 0.0, 1e6, -1e9, 3e12]))
+    size = float(rng.choice([2.0, 30.0, 800.0, 5000.0]))
+    rows = []
+    for _ in range(int(rng.integers(1, 4))):
+        x0, y0 = (rng.uniform(-1, 1, 2) * size).tolist()
+        kind = rng.choice(["random", "loop", "cusp", "back", "straight", "repeat"])
+        p = (rng.uniform(-1, 1, 6) * size).tolist()
+        if kind == "loop":
+            p = [x0 + size, y0, x0 + 2 * size, y0 + size, x0 - size, y0 + size]
+        elif kind == "cusp":
+            p = [x0 + size, y0, x0 + size, y0 + size, x0, y0 + size]
+        elif kind == "back":
+            # Out and back over the same line: samples on the way back lie
+            # on those of the way out.
+            p = [x0, y0, p[0], p[1], p[0], p[1]]
+        elif kind == "straight":
+            p = [p[0], p[1], x0 + (p[0] - x0) / 3, y0 + (p[1] - y0) / 3,
+                 x0 + 2 * (p[0] - x0) / 3, y0 + 2 * (p[1] - y0) / 3]
+        if kind == "repeat" and rows:
+            rows += [M(*rows[-2][1:3]), rows[-1]]
+            continue
+        rows += [M(x0 + offset, y0 + offset), B(*[v + offset for v in p])]
+    return rows
+
+
+def long_bezier_queries(rows, seed):
+    """Points on and near the curves' samples, inside their loops, at their
+    ends, on axes of symmetry, and far away."""
+    rng = np.random.default_rng(seed + 7)
+    out = []
+    start = (0.0, 0.0)
+    for r in rows:
+        if r[0] == BEZIER:
+            xs, ys = (start[0], r[4], r[6], r[1]), (start[1], r[5], r[7], r[2])
+            for t in rng.uniform(0, 1, 3).tolist() + [0.5, 0.0]:
+                px, py = cubic_at(*xs, t), cubic_at(*ys, t)
+                out.append((px, py))
+                out.append((px + float(rng.normal()) * 0.01, py + float(rng.normal()) * 0.01))
+            out.append(((xs[0] + xs[3]) / 2, (ys[0] + ys[3]) / 2))
+            out.append((sum(xs) / 4, sum(ys) / 4))
+        start = (r[1], r[2])
+    out += [(out[0][0] + 1e6, out[0][1]), (out[0][0], out[0][1] - 3e4)]
+    return out
+
+
+@pytest.mark.parametrize("seed", range(16))
+def test_closest_on_long_beziers(seed):
+    rows = long_bezier_path(seed)
+    check_closest(rows, long_bezier_queries(rows, seed))
+
+
+def test_closest_on_the_benchmark_arch():
+    # A control polygon of 1.6e4 units, some 3.2 million samples; the queries
+    # on its axis of symmetry see equal distances on both sides.
+    rows = [M(0, 0), B(8000, 0, 0, 4000, 8000, 4000)]
+    check_closest(rows, [(4000.0, 1500.0), (4000.0, 3000.0), (4000.0, 3100.0), (100.0, -50.0), (8000.5, 1.0),
+                         (4000.0, 1e6), (0.0, 0.0), (2000.0, 2250.0), (-1e5, 2e5)])
 
 
 @pytest.mark.parametrize("rows", [

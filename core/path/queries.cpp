@@ -10,6 +10,7 @@
 #include "core/command.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
+#include "core/shape/bezier_reach.h"
 #include "core/shape/line.h"
 #include "core/shape/sweep.h"
 #include "core/tolerance.h"
@@ -113,52 +114,6 @@ double get_total_distance(const CommandRows& rows) {
 }
 
 namespace {
-
-// The skip test below keeps its rounding argument only where no square can
-// overflow or fall into the subnormal range: coordinates, query and reach
-// below 2^500, squared gaps above 2^-800.
-constexpr double kSkipRange = 0x1p500;
-constexpr double kSkipFloorSq = 0x1p-800;
-
-// A relative margin for the rounding of the squares, sums and square roots
-// on both sides of the skip test, each a few units in 2^-53.
-constexpr double kSkipMargin = 1.0 + 0x1p-30;
-
-// The control points of a Bezier row in x and y: its sampled pieces, and so
-// every candidate its closest-point search measures, lie in their box up to
-// rounding.
-struct ControlBox {
-    double min_x, min_y, max_x, max_y;
-    bool in_range;  // every coordinate finite and below kSkipRange in magnitude
-};
-
-ControlBox control_box(Point p0, Point p1, Point p2, Point p3) {
-    const Point pts[4] = {p0, p1, p2, p3};
-    ControlBox b{p0.x, p0.y, p0.x, p0.y, true};
-    for (const Point& p : pts) {
-        // False for NaN and the infinities.
-        b.in_range = b.in_range && std::fabs(p.x) < kSkipRange && std::fabs(p.y) < kSkipRange;
-        b.min_x = p.x < b.min_x ? p.x : b.min_x;
-        b.max_x = p.x > b.max_x ? p.x : b.max_x;
-        b.min_y = p.y < b.min_y ? p.y : b.min_y;
-        b.max_y = p.y > b.max_y ? p.y : b.max_y;
-    }
-    return b;
-}
-
-ControlBox control_box(const CommandRow& row, Point3D start) {
-    return control_box(Point{start.x, start.y}, Point{row[COL_C1X], row[COL_C1Y]}, Point{row[COL_C2X], row[COL_C2Y]},
-                       Point{row[COL_X], row[COL_Y]});
-}
-
-// Slack for the rounding of the sampled points and of the closest point on
-// a piece, each within a few units in the last place of the box's largest
-// coordinate. Meaningful for boxes in range only.
-double rounding_slack(const ControlBox& b) {
-    const double m = std::fmax(std::fmax(std::fabs(b.min_x), std::fabs(b.max_x)),
-                               std::fmax(std::fabs(b.min_y), std::fabs(b.max_y)));
-    return m * 0x1p-40 + 0x1p-500;
-}
 
 // An upper bound on the distance (not squared) that the nearest row can
 // give: the distance to the nearest end point of a Line or Bezier row, plus

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/shape/bezier_reach.h"
 #include "core/shape/line.h"
 #include "core/shape/polygon.h"
 #include "core/tolerance.h"
@@ -176,9 +177,107 @@ uint64_t bezier_closest_point_samples(const CommandRow& row, Point3D start) {
     return piece_count(control_polygon_length(c.p0, c.p1, c.p2, c.p3) / 0.005);
 }
 
+namespace {
+
+// The closest-point sampling of one row in x and y: sample j is the curve at
+// t = j / n, evaluated as the 3-D sampling evaluates its x and y.
+struct ClosestSampling {
+    Point p0, p1, p2, p3;
+    uint64_t n;
+
+    Point at(uint64_t j) const { return bezier_point_at(p0, p1, p2, p3, static_cast<double>(j) / static_cast<double>(n)); }
+
+    // Measures pieces begin .. end - 1 in order: a piece replaces `best` when
+    // there is none yet or when it is strictly nearer.
+    void scan(uint64_t begin, uint64_t end, Point q, std::optional<ClosestPoint>& best) const {
+        Point a = at(begin);
+        for_each_step(begin, end, [&](uint64_t i) {
+            const Point b = at(i + 1);
+            const ClosestPoint on = get_line_segment_closest_point(a, b, q);
+            if (!best || on.distance_sq < best->distance_sq) {
+                best = ClosestPoint{on.point, (static_cast<double>(i) + on.t) / static_cast<double>(n), on.distance_sq};
+            }
+            a = b;
+        });
+    }
+};
+
+// Fewer samples are measured one by one; blocks of fewer pieces are not
+// divided further.
+constexpr uint64_t kMinBlockedSamples = 256;
+constexpr uint64_t kSmallBlock = 32;
+
+// The nearest piece, as scan(0, n) finds it, passing over blocks of pieces
+// that cannot hold a piece as near as one already known. First the piece at
+// the middle of the block whose middle sample is nearest gives a squared
+// distance `known` that the nearest piece cannot exceed. A block's samples
+// lie within speed * (its span of t) of its middle sample, the speed of the
+// curve being at most three times its longest control leg; with the rounding
+// slack of the samples and of the projection, every piece of a block whose
+// middle sample is farther than that from q by more than the square root of
+// `known`, or of the nearest squared distance so far, is strictly farther
+// than it: such a block can neither win nor tie, and the remaining blocks,
+// taken in order, give the same first nearest piece. Large blocks that are
+// not passed over are taken in small blocks, tested the same way. Only for
+// a curve and query in the skip range, so that every distance is finite.
+std::optional<ClosestPoint> blocked_closest(const ClosestSampling& s, const ControlBox& box, Point q) {
+    const uint64_t n = s.n;
+    const uint64_t size = std::max(kSmallBlock, static_cast<uint64_t>(std::sqrt(static_cast<double>(n))));
+    const uint64_t blocks = (n + size - 1) / size;
+    // The middle sample of pieces begin .. end - 1, and its distance from q.
+    const auto middle = [](uint64_t begin, uint64_t end) { return begin + (end - begin) / 2; };
+    const auto gap_at = [&](uint64_t j) {
+        const Point m = s.at(j);
+        const double dx = q.x - m.x, dy = q.y - m.y;
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    std::vector<double> gap(blocks);
+    uint64_t nearest = 0;
+    for_each_step(0, blocks, [&](uint64_t k) {
+        gap[k] = gap_at(middle(k * size, std::min(n, (k + 1) * size)));
+        if (gap[k] < gap[nearest]) nearest = k;
+    });
+    std::optional<ClosestPoint> best;
+    const uint64_t probe = middle(nearest * size, std::min(n, (nearest + 1) * size));
+    s.scan(probe, probe + 1, q, best);
+    const double known = best->distance_sq;
+    best.reset();
+
+    const double leg = std::fmax(std::fmax(std::hypot(s.p1.x - s.p0.x, s.p1.y - s.p0.y),
+                                           std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y)),
+                                 std::hypot(s.p3.x - s.p2.x, s.p3.y - s.p2.y));
+    const double slack = 4.0 * rounding_slack(box);
+    // How far the samples of a block of `pieces` pieces can lie from its
+    // middle one: the span of t, at most pieces / n, widened for the rounding
+    // of the t values and of the products.
+    const auto reach = [&](uint64_t pieces) {
+        return (3.0 * leg) * (static_cast<double>(pieces) / static_cast<double>(n) + 0x1p-50) * kSkipMargin + slack;
+    };
+    const double reach_large = reach(size), reach_small = reach(kSmallBlock);
+    const auto passed_over = [&](double g, double r) {
+        const double lower = g / kSkipMargin - r;
+        if (!(lower > 0.0)) return false;
+        const double lower_sq = lower * lower;
+        const double limit = best ? std::fmin(known, best->distance_sq) : known;
+        return lower_sq > kSkipFloorSq && lower_sq > limit * kSkipMargin;
+    };
+    for (uint64_t k = 0; k < blocks; ++k) {
+        count_steps();
+        if (passed_over(gap[k], reach_large)) continue;
+        const uint64_t end = std::min(n, (k + 1) * size);
+        for (uint64_t i = k * size; i < end; i += kSmallBlock) {
+            const uint64_t stop = std::min(end, i + kSmallBlock);
+            if (size > kSmallBlock && passed_over(gap_at(middle(i, stop)), reach_small)) continue;
+            s.scan(i, stop, q, best);
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
                                                      double y) {
-    const RowCurve c = row_curve(row, start);
     const uint64_t n = bezier_closest_point_samples(row, start);
     // The pieces are measured as they are sampled, so a long curve costs time
     // but no memory; only a count past any useful time is refused.
@@ -186,15 +285,14 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
         throw_too_large("bezier closest point", static_cast<double>(n), "samples", "step", 0.005,
                         kMaxClosestPointSamples);
     }
-
+    const ClosestSampling s{Point{start.x, start.y}, Point{row[4], row[5]}, Point{row[6], row[7]},
+                            Point{row[1], row[2]}, n};
+    const ControlBox box = control_box(s.p0, s.p1, s.p2, s.p3);
+    if (n >= kMinBlockedSamples && box.in_range && std::fabs(x) < kSkipRange && std::fabs(y) < kSkipRange) {
+        return blocked_closest(s, box, Point{x, y});
+    }
     std::optional<ClosestPoint> best;
-    for_each_bezier_piece(c.p0, c.p1, c.p2, c.p3, n, [&](uint64_t i, const Segment3D& s) {
-        const ClosestPoint on = get_line_segment_closest_point({s.x0, s.y0}, {s.x1, s.y1}, {x, y});
-        // The first piece is taken as it is; later ones only when strictly nearer.
-        if (!best || on.distance_sq < best->distance_sq) {
-            best = ClosestPoint{on.point, (static_cast<double>(i) + on.t) / static_cast<double>(n), on.distance_sq};
-        }
-    });
+    s.scan(0, n, Point{x, y}, best);
     return best;
 }
 

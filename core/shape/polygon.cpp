@@ -11,6 +11,7 @@
 #include "core/bucket_sort.h"
 #include "core/interrupt.h"
 #include "core/shape/hull_order.h"
+#include "core/shape/polygon_rule.h"
 #include "core/shape/shoelace.h"
 #include "core/tolerance.h"
 
@@ -43,52 +44,7 @@ void append_chain(std::span<const Point> points, std::vector<Point>& stack, Poly
     hull.insert(hull.end(), stack.begin(), stack.begin() + static_cast<ptrdiff_t>(size - 1));
 }
 
-// The rule of point_in_polygon, in parts that its plain and its prepared
-// form share.
-
-// Minimum and maximum that ignore a NaN operand (the other one wins), so a
-// NaN edge end never widens nor poisons an edge's box.
-inline double min_ignoring_nan(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return b < a ? b : a;
-}
-
-inline double max_ignoring_nan(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return b > a ? b : a;
-}
-
-// Fewer than three vertices hold nothing, and a NaN query point can be
-// neither on an edge nor cross one.
-inline bool probe_refused(double px, double py, size_t n) {
-    return n < 3 || std::isnan(px) || std::isnan(py);
-}
-
-// Both passes below act on an edge only when py lies in this range: the
-// prepared form relies on it.
-inline double edge_low_y(const Point& a, const Point& b) { return min_ignoring_nan(a.y, b.y); }
-inline double edge_high_y(const Point& a, const Point& b) { return max_ignoring_nan(a.y, b.y); }
-
-// The threshold is on the raw cross product, deliberately not normalised by
-// the edge length.
-inline bool on_edge(const Point& a, const Point& b, double px, double py) {
-    if (min_ignoring_nan(a.x, b.x) <= px && px <= max_ignoring_nan(a.x, b.x) && edge_low_y(a, b) <= py &&
-        py <= edge_high_y(a, b)) {
-        const double cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-        return std::fabs(cross) < kZero;
-    }
-    return false;
-}
-
-// An edge crosses the ray towards +x when its lower end is strictly below
-// the ray and its upper end at or above it, so a vertex passed from below to
-// above counts once.
-inline bool crosses_ray(const Point& a, const Point& b, double px, double py) {
-    if (a.y == b.y) return false;
-    return edge_low_y(a, b) < py && py <= edge_high_y(a, b) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x;
-}
+using namespace point_in_polygon_rule;
 
 // Boundary points count as inside; else even-odd crossings. `edges` yields
 // each edge that can act on py once, in any order; edge e joins vertex e to

@@ -1,5 +1,6 @@
 // Literal references for the closest-point search and the enclosure test:
-// every row measured in full, every container contour flattened and tested.
+// every row measured in full (every piece of a Bezier's sampling), every
+// container contour flattened and tested.
 // The differential tests hold the module's results to these bit for bit.
 //
 //   queries_tool closest x1 y1 x2 y2 ...   rows on standard input
@@ -38,6 +39,27 @@ namespace {
 
 using namespace vardel;
 
+// A Bezier row's candidate as first written: every piece of its sampling
+// measured, the first strictly nearest kept.
+std::optional<ClosestPoint> reference_bezier_closest(const CommandRow& row, Point3D start, double x, double y) {
+    const uint64_t n = bezier_closest_point_samples(row, start);
+    if (n > kMaxClosestPointSamples) {
+        throw_too_large("bezier closest point", static_cast<double>(n), "samples", "step", 0.005,
+                        kMaxClosestPointSamples);
+    }
+    const Point3D p1{row[4], row[5], row[3] * 0.3333333333333333 + start.z * 0.6666666666666666};
+    const Point3D p2{row[6], row[7], row[3] * 0.6666666666666666 + start.z * 0.3333333333333333};
+    const Point3D p3{row[1], row[2], row[3]};
+    std::optional<ClosestPoint> best;
+    for_each_bezier_piece(start, p1, p2, p3, n, [&](uint64_t i, const Segment3D& s) {
+        const ClosestPoint on = get_line_segment_closest_point({s.x0, s.y0}, {s.x1, s.y1}, {x, y});
+        if (!best || on.distance_sq < best->distance_sq) {
+            best = ClosestPoint{on.point, (static_cast<double>(i) + on.t) / static_cast<double>(n), on.distance_sq};
+        }
+    });
+    return best;
+}
+
 // Every row asked for its candidate; the first strictly nearest wins.
 std::optional<PathClosestPoint> reference_closest(const CommandRows& rows, double x, double y) {
     double best = std::numeric_limits<double>::infinity();
@@ -53,7 +75,7 @@ std::optional<PathClosestPoint> reference_closest(const CommandRows& rows, doubl
         } else if (std::holds_alternative<Arc>(cmd)) {
             c = get_arc_closest_point(row, start, x, y);
         } else if (std::holds_alternative<Bezier>(cmd)) {
-            c = get_bezier_closest_point(row, start, x, y);
+            c = reference_bezier_closest(row, start, x, y);
         }
         if (c && c->distance_sq < best) {
             best = c->distance_sq;
