@@ -10,6 +10,6 @@ namespace vardel {
 // and every run of three or more points (z dropped) cleaned at tolerance *
 // 0.01; a run that cleaning empties is kept uncleaned. Runs need not be
 // closed: polygons close implicitly.
-PolygonList to_polygons(Geometry geometry, double tolerance);
+PolygonList to_polygons(const Geometry& geometry, double tolerance);
 
 }  // namespace vardel
