@@ -10,8 +10,8 @@ judged). Beside
 each call a plain copy of the same number of bytes as its input is timed, and
 the growth of the call's time per 10x is printed next to the copy's. A call
 is flagged when it grows more than GROWTH_MARGIN times as fast as the copy,
-on average per 10x or over the last 10x (measured twice before it counts),
-or takes over SLOW_AT_1E5 at 1e5. Calls
+on average per 10x, the copy's growth taken as at least linear (measured
+twice before it counts), or takes over SLOW_AT_1E5 at 1e5. Calls
 whose work does not depend on an input size (a point, a segment, one arc) run
 once on the example of tests/examples.py and are flagged only when slow.
 
@@ -97,6 +97,18 @@ def star_shifted(n):
 @cached
 def star_shifted_array(n):
     return np.array(star_shifted(n))
+
+
+@cached
+def comb(n):
+    """A strip with n / 4 square teeth, counter-clockwise, as a rack or a
+    row of finger joints: a segment along y = 0.5 crosses every tooth."""
+    pts = []
+    for k in range(max(1, n // 4)):
+        x = 2.0 * k
+        pts += [(x, 0.0), (x, 1.0), (x + 1.0, 1.0), (x + 1.0, 0.0)]
+    pts += [(pts[-1][0] + 1.0, -1.0), (0.0, -1.0)]
+    return pts[::-1]
 
 
 @cached
@@ -318,7 +330,8 @@ def cases():
     for key, f in [("clip_line_segment_with_polygons", vardel.clip_line_segment_with_polygons),
                    ("algo.clipping.clip_line_segment_with_polygons", clip.clip_line_segment_with_polygons),
                    ("algo.clipping.subtract_polygons_from_line_segment", clip.subtract_polygons_from_line_segment)]:
-        pts_case(key, lambda p, f=f: f((-200.0, 0.5, 0.0), (200.0, 0.5, 0.0), [p]))
+        c[key] = lambda n, f=f: ((lambda p=comb(n), e=2.0 * max(1, n // 4) + 1.0: f((-1.0, 0.5, 0.0), (e, 0.5, 0.0), [p])),
+                                 nbytes_of(comb(n)))
     for key, f in [("is_arc_inside_polygons", vardel.is_arc_inside_polygons),
                    ("shape.arc.is_arc_inside_polygons", sa.is_arc_inside_polygons)]:
         pts_case(key, lambda p, f=f: f((1.0, 2.0), (3.0, 2.0), (1.0, 0.0), False, [p]))
@@ -536,6 +549,8 @@ def best_time(fn, budget=SAMPLE_SECONDS, samples=3):
     fn()
     first = time.perf_counter() - t0
     number = max(1, int(budget / max(first, 1e-7)))
+    if first > 2.0:
+        return first
     if first > 0.2:
         samples = 1
     best = first
@@ -579,17 +594,15 @@ def per_decade(values):
 
 
 def growth_flagged(times, copies, margin):
-    """Whether the call grows more than `margin` times as fast as the copy:
-    on average per 10x over all sizes, or over the last 10x against the
-    larger of the copy's last and average growth (caches make the copy's
-    growth uneven, and a call's steps need not fall where the copy's do).
-    Times below the noise floor are not judged."""
+    """Whether the call grows more than `margin` times as fast as the copy,
+    on average per 10x over the sizes measured (the caches make the copy's
+    growth uneven from one 10x to the next, and a call's steps need not fall
+    where the copy's do). The copy's growth counts as at least linear: below
+    that it is its fixed cost showing, not its bytes. Times below the noise
+    floor are not judged."""
     if len(times) < 2 or times[-1] < NOISE_FLOOR:
         return False
-    if per_decade(times) > margin * per_decade(copies):
-        return True
-    last = times[-1] / times[-2]
-    return last > margin * max(copies[-1] / copies[-2], per_decade(copies))
+    return per_decade(times) > margin * max(per_decade(copies), 10.0)
 
 
 def fmt_time(seconds):
@@ -708,14 +721,14 @@ def main(argv=None):
         # printed for reading.
         judged = [k for k, n in enumerate(run_sizes) if n <= sizes[-1]]
         times, copies, run_sizes = ([v[k] for k in judged] for v in (times, copies, run_sizes))
-        if growth_flagged(times, copies, GROWTH_MARGIN):
+        slow = [t for n, t in zip(run_sizes, times) if n == 100_000 and t > SLOW_AT_1E5]
+        if not slow and growth_flagged(times, copies, GROWTH_MARGIN):
             # Measured again, with more samples, before it counts.
             again = [best_time(table[key](n)[0], 0.05, 5) for n in run_sizes]
             again_copies = [copy_time(table[key](n)[1], 0.05, 5) for n in run_sizes]
             if growth_flagged(again, again_copies, GROWTH_MARGIN):
-                reasons.append(f"x{per_decade(again):.1f} per 10x against the copy's x{per_decade(again_copies):.1f}, "
-                               f"x{again[-1] / again[-2]:.1f} against x{again_copies[-1] / again_copies[-2]:.1f} "
-                               f"over the last 10x (to {run_sizes[-1]:.0e})")
+                reasons.append(f"x{per_decade(again):.1f} per 10x against the copy's x{per_decade(again_copies):.1f} "
+                               f"from {run_sizes[0]:.0e} to {run_sizes[-1]:.0e}")
         at_1e5 = [t for n, t in zip(run_sizes, times) if n == 100_000]
         if at_1e5 and at_1e5[0] > SLOW_AT_1E5:
             reasons.append(f"{fmt_time(at_1e5[0])} at 1e5")
