@@ -18,13 +18,6 @@
 namespace vardel {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 // How one Arc or Bezier row that starts at `start` is cut at `step`, under
 // the same caps as the linearizers' lists: the pieces become rows or points,
 // so a count beyond them is refused. A refused zero step is the caller's
@@ -64,21 +57,21 @@ void for_each_piece_end(const CurvePlan& p, F&& fn) {
     }
 }
 
-// The walk shared by the flattenings: rows decoded in order from the current
+// The walk shared by the flattenings: rows read in order from the current
 // point `current`, which ends as the last row's end point. Move and Line
 // rows go to on_row(row, is_move), every curve piece's end to on_piece(p).
-// The first failing row throws before anything of it is passed on.
+// The first row with an invalid type code throws before anything of it is
+// passed on.
 template <class R, class P>
 void walk_rows(std::span<const CommandRow> rows, Point3D& current, double step, R&& on_row, P&& on_piece) {
     for (const CommandRow& row : rows) {
-        const Command command = command_from_row_or_throw(row);
-        std::visit(Overloaded{
-                       [&](const Move&) { on_row(row, true); },
-                       [&](const Line&) { on_row(row, false); },
-                       [&](const Arc&) { for_each_piece_end(plan_curve(row, current, step, true), on_piece); },
-                       [&](const Bezier&) { for_each_piece_end(plan_curve(row, current, step, false), on_piece); },
-                   },
-                   command);
+        switch (command_type(row)) {
+            case CommandType::Move: on_row(row, true); break;
+            case CommandType::Line: on_row(row, false); break;
+            case CommandType::Arc: for_each_piece_end(plan_curve(row, current, step, true), on_piece); break;
+            case CommandType::Bezier: for_each_piece_end(plan_curve(row, current, step, false), on_piece); break;
+            default: throw_invalid_command(row);
+        }
         current = row_end(row);
     }
 }
@@ -93,13 +86,14 @@ uint64_t count_points(std::span<const CommandRow> rows, Point3D current, double 
     size_t k = 0;
     for (; k < rows.size(); ++k) {
         const CommandRow& row = rows[k];
-        const Command command = command_from_row_or_throw(row);
-        const bool move = std::holds_alternative<Move>(command);
-        if (move && stop_at_move && k > 0) break;
-        if (const bool arc = std::holds_alternative<Arc>(command); arc || std::holds_alternative<Bezier>(command)) {
-            count += plan_curve(row, current, step, arc).pieces();
-        } else {
+        const CommandType type = command_type(row);
+        if (type == CommandType::Move && stop_at_move && k > 0) break;
+        if (type == CommandType::Arc || type == CommandType::Bezier) {
+            count += plan_curve(row, current, step, type == CommandType::Arc).pieces();
+        } else if (is_known(type)) {
             count += 1;
+        } else {
+            throw_invalid_command(row);
         }
         current = row_end(row);
     }
@@ -107,11 +101,12 @@ uint64_t count_points(std::span<const CommandRow> rows, Point3D current, double 
     return count;
 }
 
-// A vector's reservation for a count that may exceed what any vector holds;
-// beyond it the vector's own refusal (MemoryError) stands.
+// Reserves room for `count` more items, a count that may exceed what any
+// vector holds; beyond it the vector's own refusal (MemoryError) stands.
 template <class V>
-void reserve_count(V& v, uint64_t count) {
-    v.reserve(static_cast<size_t>(std::min<uint64_t>(count, v.max_size())));
+void reserve_more(V& v, uint64_t count) {
+    const uint64_t room = v.max_size() - v.size();
+    v.reserve(v.size() + static_cast<size_t>(std::min<uint64_t>(count, room)));
 }
 
 // Appends the Bezier pieces of the arc; false when there are none (a start
@@ -188,7 +183,7 @@ void for_each_polyline(const CommandRows& rows, double tolerance, F&& fn) {
         size_t length = 0;
         const std::span<const CommandRow> rest = all.subspan(first);
         Polygon3D polyline;
-        reserve_count(polyline, count_points(rest, current, tolerance, true, &length));
+        reserve_more(polyline, count_points(rest, current, tolerance, true, &length));
         const auto append = [&](Point3D p) { polyline.push_back(p); };
         walk_rows(rest.first(length), current, tolerance,
                   [&](const CommandRow& row, bool) { polyline.push_back(row_end(row)); }, append);
@@ -201,11 +196,27 @@ void for_each_polyline(const CommandRows& rows, double tolerance, F&& fn) {
 
 CommandRows linearize(const CommandRows& rows, double tolerance) {
     CommandRows out;
-    reserve_count(out, count_points(rows, Point3D{}, tolerance, false));
+    out.reserve(rows.size());
     Point3D current{};
-    walk_rows(
-        rows, current, tolerance, [&](const CommandRow& row, bool) { out.push_back(row); },
-        [&](Point3D p) { out.push_back(line_row(p)); });
+    const std::span<const CommandRow> all(rows);
+    for (size_t k = 0; k < all.size(); ++k) {
+        const CommandRow& row = all[k];
+        const CommandType type = command_type(row);
+        if (type == CommandType::Arc || type == CommandType::Bezier) {
+            // From the first curve on, the rows are counted once and the
+            // list reserved to its final size; before it, the rows only
+            // copy, and a path of Moves and Lines is read once.
+            const std::span<const CommandRow> rest = all.subspan(k);
+            reserve_more(out, count_points(rest, current, tolerance, false));
+            walk_rows(
+                rest, current, tolerance, [&](const CommandRow& r, bool) { out.push_back(r); },
+                [&](Point3D p) { out.push_back(line_row(p)); });
+            return out;
+        }
+        if (!is_known(type)) throw_invalid_command(row);
+        out.push_back(row);
+        current = row_end(row);
+    }
     return out;
 }
 
