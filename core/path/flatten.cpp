@@ -1,7 +1,9 @@
 #include "core/path/flatten.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <variant>
 
 #include "core/algo/simplify.h"
@@ -16,34 +18,96 @@
 namespace vardel {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
+// How one Arc or Bezier row that starts at `start` is cut at `step`, under
+// the same caps as the linearizers' lists: the pieces become rows or points,
+// so a count beyond them is refused. A refused zero step is the caller's
+// tolerance.
+struct CurvePlan {
+    bool arc = false;
+    ArcRowPlan arc_plan;
+    BezierRowPlan bezier_plan;
 
-// Calls fn(end point) for every piece of an Arc or Bezier row that starts at
-// `start`, cut at `step`, under the same caps as the linearizers' lists: the
-// pieces become rows or points, so a count beyond them is refused. A refused
-// zero step is the caller's tolerance.
-template <class F>
-void for_each_piece_end(const CommandRow& row, Point3D start, double step, bool arc, F&& fn) {
-    const auto emit = [&](const Segment3D& s) { fn(Point3D{s.x1, s.y1, s.z1}); };
-    cut_at_tolerance_step([&] {
+    uint64_t pieces() const noexcept { return arc ? (arc_plan.straight ? 1 : arc_plan.count) : bezier_plan.count; }
+};
+
+CurvePlan plan_curve(const CommandRow& row, Point3D start, double step, bool arc) {
+    return cut_at_tolerance_step([&] {
+        CurvePlan p;
+        p.arc = arc;
         if (arc) {
-            const ArcRowPlan plan = plan_arc_row(row, start, step);
-            if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, step, kMaxArcSegments);
-            for_each_planned_arc_piece(plan, emit);
+            p.arc_plan = plan_arc_row(row, start, step);
+            if (p.arc_plan.count > kMaxArcSegments) refuse_arc_row(row, start, step, kMaxArcSegments);
         } else {
-            const BezierRowPlan plan = plan_bezier_row(row, start, step);
-            if (plan.count > kMaxBezierSegments) refuse_bezier_row(plan, step, kMaxBezierSegments);
-            for_each_bezier_piece(plan.p0, plan.p1, plan.p2, plan.p3, plan.count,
-                                  [&](uint64_t, const Segment3D& s) { emit(s); });
+            p.bezier_plan = plan_bezier_row(row, start, step);
+            if (p.bezier_plan.count > kMaxBezierSegments) refuse_bezier_row(p.bezier_plan, step, kMaxBezierSegments);
         }
+        return p;
     });
 }
 
+// Calls fn(end point) for every planned piece.
+template <class F>
+void for_each_piece_end(const CurvePlan& p, F&& fn) {
+    const auto emit = [&](const Segment3D& s) { fn(Point3D{s.x1, s.y1, s.z1}); };
+    if (p.arc) {
+        for_each_planned_arc_piece(p.arc_plan, emit);
+    } else {
+        const BezierRowPlan& b = p.bezier_plan;
+        for_each_bezier_piece(b.p0, b.p1, b.p2, b.p3, b.count, [&](uint64_t, const Segment3D& s) { emit(s); });
+    }
+}
+
+// The walk shared by the flattenings: rows read in order from the current
+// point `current`, which ends as the last row's end point. Move and Line
+// rows go to on_row(row, is_move), every curve piece's end to on_piece(p).
+// The first row with an invalid type code throws before anything of it is
+// passed on.
+template <class R, class P>
+void walk_rows(std::span<const CommandRow> rows, Point3D& current, double step, R&& on_row, P&& on_piece) {
+    for (const CommandRow& row : rows) {
+        switch (command_type(row)) {
+            case CommandType::Move: on_row(row, true); break;
+            case CommandType::Line: on_row(row, false); break;
+            case CommandType::Arc: for_each_piece_end(plan_curve(row, current, step, true), on_piece); break;
+            case CommandType::Bezier: for_each_piece_end(plan_curve(row, current, step, false), on_piece); break;
+            default: throw_invalid_command(row);
+        }
+        current = row_end(row);
+    }
+}
+
+// The number of points (or Line rows) that walk_rows passes on for the rows
+// from `current`, planned without cutting anything; throws what the walk
+// throws, at the same row. `stop_at_move` ends the count before the first
+// Move after the first row, which is then `*end`.
+uint64_t count_points(std::span<const CommandRow> rows, Point3D current, double step, bool stop_at_move,
+                      size_t* end = nullptr) {
+    uint64_t count = 0;
+    size_t k = 0;
+    for (; k < rows.size(); ++k) {
+        const CommandRow& row = rows[k];
+        const CommandType type = command_type(row);
+        if (type == CommandType::Move && stop_at_move && k > 0) break;
+        if (type == CommandType::Arc || type == CommandType::Bezier) {
+            count += plan_curve(row, current, step, type == CommandType::Arc).pieces();
+        } else if (is_known(type)) {
+            count += 1;
+        } else {
+            throw_invalid_command(row);
+        }
+        current = row_end(row);
+    }
+    if (end) *end = k;
+    return count;
+}
+
+// Reserves room for `count` more items, a count that may exceed what any
+// vector holds; beyond it the vector's own refusal (MemoryError) stands.
+template <class V>
+void reserve_more(V& v, uint64_t count) {
+    const uint64_t room = v.max_size() - v.size();
+    v.reserve(v.size() + static_cast<size_t>(std::min<uint64_t>(count, room)));
+}
 
 // Appends the Bezier pieces of the arc; false when there are none (a start
 // radius below 1e-9, a sweep below 1e-8). Start and end closer than
@@ -108,29 +172,24 @@ bool append_bezier_pieces(Point3D start, Point3D end, Point offset, bool clockwi
 }
 
 // The walk of flatten_to_points: calls fn(polyline) for each subpath's
-// points as soon as the subpath is complete. The buffer is reused, so fn may
-// move the points out.
+// points as soon as the subpath is complete, each polyline reserved to its
+// exact size by a counting pass over its rows first. fn may move the points
+// out.
 template <class F>
 void for_each_polyline(const CommandRows& rows, double tolerance, F&& fn) {
-    Polygon3D polyline;
     Point3D current{};
-    for (const CommandRow& row : rows) {
-        const Command command = command_from_row_or_throw(row);
+    const std::span<const CommandRow> all(rows);
+    for (size_t first = 0; first < all.size();) {
+        size_t length = 0;
+        const std::span<const CommandRow> rest = all.subspan(first);
+        Polygon3D polyline;
+        reserve_more(polyline, count_points(rest, current, tolerance, true, &length));
         const auto append = [&](Point3D p) { polyline.push_back(p); };
-        std::visit(Overloaded{
-                       [&](const Move& m) {
-                           if (!polyline.empty()) fn(polyline);
-                           polyline.clear();
-                           polyline.push_back(m.end);
-                       },
-                       [&](const Line& l) { polyline.push_back(l.end); },
-                       [&](const Arc&) { for_each_piece_end(row, current, tolerance, true, append); },
-                       [&](const Bezier&) { for_each_piece_end(row, current, tolerance, false, append); },
-                   },
-                   command);
-        current = row_end(row);
+        walk_rows(rest.first(length), current, tolerance,
+                  [&](const CommandRow& row, bool) { polyline.push_back(row_end(row)); }, append);
+        if (!polyline.empty()) fn(polyline);
+        first += length;
     }
-    if (!polyline.empty()) fn(polyline);
 }
 
 }  // namespace
@@ -139,19 +198,51 @@ CommandRows linearize(const CommandRows& rows, double tolerance) {
     CommandRows out;
     out.reserve(rows.size());
     Point3D current{};
-    for (const CommandRow& row : rows) {
-        const Command command = command_from_row_or_throw(row);
-        const auto emit = [&](Point3D p) { out.push_back(line_row(p)); };
-        std::visit(Overloaded{
-                       [&](const Move&) { out.push_back(row); },
-                       [&](const Line&) { out.push_back(row); },
-                       [&](const Arc&) { for_each_piece_end(row, current, tolerance, true, emit); },
-                       [&](const Bezier&) { for_each_piece_end(row, current, tolerance, false, emit); },
-                   },
-                   command);
+    const std::span<const CommandRow> all(rows);
+    for (size_t k = 0; k < all.size(); ++k) {
+        const CommandRow& row = all[k];
+        const CommandType type = command_type(row);
+        if (type == CommandType::Arc || type == CommandType::Bezier) {
+            // From the first curve on, the rows are counted once and the
+            // list reserved to its final size; before it, the rows only
+            // copy, and a path of Moves and Lines is read once.
+            const std::span<const CommandRow> rest = all.subspan(k);
+            reserve_more(out, count_points(rest, current, tolerance, false));
+            walk_rows(
+                rest, current, tolerance, [&](const CommandRow& r, bool) { out.push_back(r); },
+                [&](Point3D p) { out.push_back(line_row(p)); });
+            return out;
+        }
+        if (!is_known(type)) throw_invalid_command(row);
+        out.push_back(row);
         current = row_end(row);
     }
     return out;
+}
+
+void for_each_linearized_run(const CommandRows& rows, double tolerance, const std::function<void(const Polygon&)>& fn) {
+    // Every error of linearize comes before any run, as when the whole path
+    // is linearized first.
+    count_points(rows, Point3D{}, tolerance, false);
+    Polygon run;
+    Point3D previous{};  // the end of the last linearized row
+    const auto add = [&](Point3D p) {
+        if (run.empty()) run.push_back({previous.x, previous.y});
+        run.push_back({p.x, p.y});
+        previous = p;
+    };
+    Point3D current{};
+    walk_rows(
+        rows, current, tolerance,
+        [&](const CommandRow& row, bool move) {
+            if (!move) return add(row_end(row));
+            if (!run.empty()) fn(run);
+            run.clear();
+            previous = row_end(row);
+            run.push_back({previous.x, previous.y});
+        },
+        add);
+    if (!run.empty()) fn(run);
 }
 
 std::vector<Polygon3D> flatten_to_points(const CommandRows& rows, double tolerance) {
@@ -160,17 +251,29 @@ std::vector<Polygon3D> flatten_to_points(const CommandRows& rows, double toleran
     return result;
 }
 
-CommandRows linearize_geometry(const CommandRows& rows, double tolerance) {
-    CommandRows out;
+std::vector<Polygon3D> linearize_geometry_points(const CommandRows& rows, double tolerance) {
+    std::vector<Polygon3D> out;
     if (rows.empty()) return out;
     // Each subpath is thinned as soon as it is complete, while its points
     // are still in cache; only one subpath's points are held at a time.
     for_each_polyline(rows, 0.25 * tolerance, [&](const Polygon3D& polyline) {
-        const Polygon3D kept = simplify_polyline(polyline, tolerance);
-        if (kept.empty()) return;
-        out.push_back(move_row(kept[0]));
-        for (size_t i = 1; i < kept.size(); ++i) out.push_back(line_row(kept[i]));
+        Polygon3D kept = simplify_polyline(polyline, tolerance);
+        if (!kept.empty()) out.push_back(std::move(kept));
     });
+    return out;
+}
+
+size_t kept_row_count(const std::vector<Polygon3D>& kept) noexcept {
+    size_t n = 0;
+    for (const Polygon3D& polyline : kept) n += polyline.size();
+    return n;
+}
+
+CommandRows linearize_geometry(const CommandRows& rows, double tolerance) {
+    const std::vector<Polygon3D> kept = linearize_geometry_points(rows, tolerance);
+    CommandRows out;
+    out.reserve(kept_row_count(kept));
+    for_each_kept_row(kept, [&](bool move, Point3D p) { out.push_back(move ? move_row(p) : line_row(p)); });
     return out;
 }
 

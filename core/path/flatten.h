@@ -7,6 +7,7 @@
 // ValueError; a count beyond the linearizers' caps with TooLarge (MemoryError).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/types.h"
@@ -17,6 +18,13 @@ namespace vardel {
 // Bezier row replaced by Line rows to the ends of its pieces at `tolerance`.
 CommandRows linearize(const CommandRows& rows, double tolerance);
 
+// The runs of linearize(rows, tolerance) as Geometry::segments cuts them
+// (a run before the first Move starts at the origin), z dropped: fn(run) is
+// called for each run as soon as it is complete, so that a caller converting
+// them holds one run at a time. Everything linearize throws is thrown before
+// the first call. The buffer is reused.
+void for_each_linearized_run(const CommandRows& rows, double tolerance, const std::function<void(const Polygon&)>& fn);
+
 // One point list per subpath, curves cut into pieces of about `tolerance`.
 // Rows before the first Move start their list with their own points, not
 // with the origin.
@@ -25,6 +33,22 @@ std::vector<Polygon3D> flatten_to_points(const CommandRows& rows, double toleran
 // Flattened at a quarter of the tolerance, then thinned with Douglas-Peucker
 // at the tolerance: a Move and Line rows per subpath.
 CommandRows linearize_geometry(const CommandRows& rows, double tolerance);
+
+// The points of linearize_geometry's rows, in a third of their size: the
+// kept points of every subpath that keeps any, in order.
+std::vector<Polygon3D> linearize_geometry_points(const CommandRows& rows, double tolerance);
+
+// Calls fn(is_move, point) for each row of linearize_geometry, in order:
+// a Move to each subpath's first point, a Line to each later one.
+template <class F>
+void for_each_kept_row(const std::vector<Polygon3D>& kept, F&& fn) {
+    for (const Polygon3D& polyline : kept) {
+        for (size_t k = 0; k < polyline.size(); ++k) fn(k == 0, polyline[k]);
+    }
+}
+
+// The number of rows for_each_kept_row passes on.
+size_t kept_row_count(const std::vector<Polygon3D>& kept) noexcept;
 
 // The arc from `start` to `end` about start + center_offset as Bezier rows of
 // at most a quarter turn each. None for a start radius below 1e-9 or a sweep

@@ -8,18 +8,22 @@
 
 namespace vardel {
 
-PolygonList to_polygons(Geometry geometry, double tolerance) {
-    geometry.sync_to_data();
-    if (!geometry.data.empty()) geometry.data = linearize(geometry.data, tolerance);
-    PolygonList out;
-    for (const Polygon3D& run : geometry.segments()) {
-        if (run.size() < 3) continue;
-        Polygon polygon;
-        polygon.reserve(run.size());
-        for (const Point3D& p : run) polygon.push_back({p.x, p.y});
-        std::optional<Polygon> cleaned = clean_polygon(polygon, tolerance * 0.01);
-        out.push_back(cleaned ? std::move(*cleaned) : std::move(polygon));
+PolygonList to_polygons(const Geometry& geometry, double tolerance) {
+    // The pending rows are committed into a copy only when there are some.
+    CommandRows joined;
+    const CommandRows* rows = &geometry.data;
+    if (!geometry.pending_data.empty()) {
+        joined.reserve(geometry.data.size() + geometry.pending_data.size());
+        joined.insert(joined.end(), geometry.data.begin(), geometry.data.end());
+        joined.insert(joined.end(), geometry.pending_data.begin(), geometry.pending_data.end());
+        rows = &joined;
     }
+    PolygonList out;
+    for_each_linearized_run(*rows, tolerance, [&](const Polygon& run) {
+        if (run.size() < 3) return;
+        std::optional<Polygon> cleaned = clean_polygon(run, tolerance * 0.01);
+        out.push_back(cleaned ? std::move(*cleaned) : run);
+    });
     return out;
 }
 

@@ -6,10 +6,11 @@
 
 namespace vardel {
 
-// The record's pending rows committed, its curves flattened at `tolerance`,
-// and every run of three or more points (z dropped) cleaned at tolerance *
-// 0.01; a run that cleaning empties is kept uncleaned. Runs need not be
-// closed: polygons close implicitly.
-PolygonList to_polygons(Geometry geometry, double tolerance);
+// The record's rows, its pending rows after its data rows (the record is
+// not changed), its curves flattened at `tolerance`, and every run of three
+// or more points (z dropped) cleaned at tolerance * 0.01; a run that
+// cleaning empties is kept uncleaned. Runs need not be closed: polygons
+// close implicitly. The runs are cut and cleaned one at a time.
+PolygonList to_polygons(const Geometry& geometry, double tolerance);
 
 }  // namespace vardel
