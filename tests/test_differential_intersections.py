@@ -441,6 +441,19 @@ def test_huge_curves_in_paths_with_nan_rows():
         assert_cross_as_literal(a, b)
 
 
+@pytest.mark.parametrize("angle", [0.3, math.pi / 2 + 1e-3, 2.0])
+@pytest.mark.parametrize("gap", [-0.01, -6.3e-5, -3e-5, -1e-5, 1e-3])
+def test_a_curve_of_many_parts_against_small_curves_beside_it(angle, gap):
+    # A circle of some 78,000 pieces a half (compared a part of 65,536
+    # pieces at a time, the other row's pieces gathered only near the part)
+    # and a small circle outside it at the angle, across it, apart, or
+    # overlapping it by about the depth of the small one's pieces (6.25e-5),
+    # so that their flattenings just meet or just miss.
+    r, small = 2500.0, 20.0
+    d = r + small + gap
+    assert_cross_as_literal(circle(0.0, 0.0, r), circle(d * math.cos(angle), d * math.sin(angle), small))
+
+
 @pytest.mark.parametrize("rows", [
     circle(0.0, 0.0, 300.0),
     half_arcs(5.0, -3.0, 250.0, True),

@@ -182,12 +182,26 @@ std::optional<Box> reach_of(const RowView& other) {
     return Box{{other.box.min.x - share, other.box.min.y - share}, {other.box.max.x + share, other.box.max.y + share}};
 }
 
+// The box of a part's widened piece boxes, or none when it holds a long
+// piece: a piece of the other row whose widened box misses it is compared
+// with no piece of the part.
+std::optional<Box> reach_of(const PieceSet& part) {
+    if (!part.long_pieces.empty()) return std::nullopt;
+    Box r = part.boxes.front();
+    for (const Box& b : part.boxes) {
+        r = Box{{std::min(r.min.x, b.min.x), std::min(r.min.y, b.min.y)}, {std::max(r.max.x, b.max.x), std::max(r.max.y, b.max.y)}};
+    }
+    return r;
+}
+
 // Whether any piece of P crosses any piece of Q under the rule. The pieces
-// are compared a part of P at a time against a part of Q at a time.
+// are compared a part of P at a time against a part of Q at a time, only
+// the pieces of Q being gathered that can meet the part of P.
 bool pair_hits(const RowView& p, const RowView& q, const CrossingRule& rule, PieceSet& part_p, PieceSet& part_q) {
-    const std::optional<Box> reach_p = reach_of(q), reach_q = reach_of(p);
+    const std::optional<Box> reach_p = reach_of(q);
     bool hit = false;
     gather_pieces(p, reach_p ? &*reach_p : nullptr, part_p, hit, [&] {
+        const std::optional<Box> reach_q = reach_of(part_p);
         gather_pieces(q, reach_q ? &*reach_q : nullptr, part_q, hit, [&] {
             hit = sets_hit(part_p, part_q, rule);
         });

@@ -155,6 +155,7 @@ struct DrawnRuns {
 
     // Vertices kept of the curves' pieces, so that a curve that meets many
     // rows is flattened once: a bounded number per list, 16 MiB of them.
+    // Curves compared by ranges (draw_curve) are not kept.
     static constexpr size_t kKeptVertices = size_t{1} << 20;
 
     struct Curve {
