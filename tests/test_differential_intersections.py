@@ -360,10 +360,15 @@ LONG_CURVES = {
     "spirals": [M(100.0, 0.0), row(ARC, -5e3, 0.0, 0, -100.0, 0.0, 0), row(ARC, 3.0, 1.0, 0, 5e3, 0.0, 1)],
     "spiral from a tiny radius": [M(1e-3, 0.0), row(ARC, 0.0, 4e4, 0, -1e-3, 0, 0)],
     # Far from the origin, where the vertices' rounding is near the pieces'
-    # own size and the long flag is looked for by ranges.
+    # own size, or beyond it, so that the long flag is looked for by ranges.
     "arc at 1e12": [M(1e12 + 500.0, 0.0), row(ARC, 1e12 - 500.0, 0.0, 0, -500.0, 0.0, 0)],
     "bezier at 1e12": [M(1e12, 1e12), row(BEZIER, 1e12 + 900.0, 1e12, 0, 1e12 + 100.0, 1e12 + 300.0,
                                           1e12 + 600.0, 1e12 - 300.0)],
+    "arc at 1e16": [M(1e16 + 500.0, 0.0), row(ARC, 1e16 - 500.0, 0.0, 0, -500.0, 0.0, 0)],
+    # Vertices 128 apart: long pieces.
+    "arc at 1e18": [M(1e18 + 2e3, 0.0), row(ARC, 1e18 - 2e3, 0.0, 0, -2e3, 0.0, 0)],
+    "bezier at 1e16": [M(1e16, 1e16), row(BEZIER, 1e16 + 900.0, 1e16, 0, 1e16 + 100.0, 1e16 + 300.0,
+                                          1e16 + 600.0, 1e16 - 300.0)],
     "long bezier": [M(5.0, 5.0), row(BEZIER, 9e4, 3.0, 0, 2e4, 5e4, 6e4, -4e4)],
     "bezier with a loop": [M(0.0, 0.0), row(BEZIER, 1e4, 0.0, 0, 2.5e4, 1e4, -1.5e4, 1e4)],
     "bezier with a cusp": [M(0.0, 0.0), row(BEZIER, 1e4, 0.0, 0, 1.5e4, 1e4, -5e3, 1e4)],

@@ -21,9 +21,12 @@ void take(Rect& r, double x, double y) {
 // A NaN coordinate must not slip through std::min and std::max unseen.
 bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
-// Vertices are computed within a few units in the last place of the
-// magnitude of the values they are made of; this covers that many times over.
-double rounding_slack(double magnitude) { return magnitude * 0x1p-40 + 0x1p-1000; }
+// A vertex is computed within 7 u (u = 2^-53) of the magnitude M of the
+// values it is made of (an arc's: 3 u M from its cosine or sine, product and
+// sum; a Bezier's: 7 u M from its weights and their sum), and a range's box
+// within 18 u M more (the three levels of de Casteljau's construction): a
+// slack of 512 u M covers both some twenty times over.
+double rounding_slack(double magnitude) { return magnitude * 0x1p-44 + 0x1p-1000; }
 
 Box widened(const Box& b, double slack) {
     return Box{{b.min.x - slack, b.min.y - slack}, {b.max.x + slack, b.max.y + slack}};
@@ -57,11 +60,13 @@ double blossom(double p0, double p1, double p2, double p3, double a, double b, d
 }
 
 // A piece runs between two vertices whose exact points lie `step` apart or
-// less (in distance; |dx| + |dy| is at most sqrt(2) times it), each vertex
-// computed within its rounding slack of its point; the parameters' own
-// rounding moves the points by far less than the slack.
+// less (in distance for an arc, where |dx| + |dy| is at most sqrt(2) times
+// it; in |dx| + |dy| for a Bezier), each vertex computed within 7 u M of its
+// point: its computed |dx| + |dy| exceeds the exact one by 28 u M and a few
+// units in its last place at most, which 128 u M covers; the parameters'
+// own rounding moves the points by far less.
 bool step_within(double step, double magnitude, double length) {
-    return 1.5 * step + magnitude * 0x1p-30 <= length;
+    return 1.5 * step + magnitude * 0x1p-46 <= length;
 }
 
 }  // namespace

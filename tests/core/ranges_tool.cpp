@@ -9,7 +9,8 @@
 //                           ranges are those of the whole flattening, bit
 //                           for bit, and the bounds and long flag drawn by
 //                           ranges are those of all the pieces. Prints one
-//                           line "row <k> <pieces> ok" or the first fault.
+//                           line "row <k> <pieces> long|short ok" (whether
+//                           a piece is long), or a fault in place of "ok".
 //   ranges_tool cross       rows of A, a line "--", rows of B: the two-path
 //                           test of A with B and of B with A by the library,
 //                           then by a literal pairwise method over the whole
@@ -130,7 +131,8 @@ int curves(const CommandRows& rows) {
                 fault = "drawn bounds or long flag";
             }
         });
-        std::printf("row %zu %zu %s\n", k, all.size() - 1, !ranged ? "unbounded" : fault.empty() ? "ok" : fault.c_str());
+        std::printf("row %zu %zu %s %s\n", k, all.size() - 1, has_long ? "long" : "short",
+                    !ranged ? "unbounded" : fault.empty() ? "ok" : fault.c_str());
     }
     return 0;
 }
