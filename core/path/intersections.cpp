@@ -128,7 +128,8 @@ void gather_pieces(const RowView& row, const Box* reach, PieceSet& set, const bo
                             const auto may_reach = [&](const Box* box) {
                                 if (stop) return false;
                                 if (!box) return true;
-                                double length = std::fabs(box->max.x - box->min.x) + std::fabs(box->max.y - box->min.y);
+                                double length =
+                                    std::fabs(box->max.x - box->min.x) + std::fabs(box->max.y - box->min.y);
                                 if (!(length <= kLongPiece)) {
                                     if (row.has_long_piece) return true;
                                     length = kLongPiece;  // no piece is longer
@@ -188,9 +189,7 @@ std::optional<Box> reach_of(const RowView& other) {
 std::optional<Box> reach_of(const PieceSet& part) {
     if (!part.long_pieces.empty()) return std::nullopt;
     Box r = part.boxes.front();
-    for (const Box& b : part.boxes) {
-        r = Box{{std::min(r.min.x, b.min.x), std::min(r.min.y, b.min.y)}, {std::max(r.max.x, b.max.x), std::max(r.max.y, b.max.y)}};
-    }
+    for (const Box& b : part.boxes) r = box_union(r, b);
     return r;
 }
 

@@ -117,7 +117,8 @@ std::optional<Box> ArcPieceRanges::box(const PieceRange& r) const {
 bool ArcPieceRanges::pieces_within(double length) const {
     if (!bounded_) return false;
     const ArcRowPlan& p = plan_;
-    const double step = (std::max(p.r0, p.r1) * std::fabs(p.sweep) + std::fabs(p.r1 - p.r0)) / static_cast<double>(p.count);
+    const double step =
+        (std::max(p.r0, p.r1) * std::fabs(p.sweep) + std::fabs(p.r1 - p.r0)) / static_cast<double>(p.count);
     return step_within(step, magnitude_, length);
 }
 

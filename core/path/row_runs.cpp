@@ -19,11 +19,6 @@ bool can_reach(const CommandRow& row, Point3D start, const Box& near) {
     return !reach || boxes_overlap(box_of(*reach), near);
 }
 
-Box box_union(const Box& a, const Box& b) {
-    return Box{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
-               {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
-}
-
 // The bounds and the long flag of a curve of bounded ranges, into c: the
 // same as of all its pieces (they are all finite), with only the ranges
 // made whose boxes reach beyond the bounds found so far on the side being
@@ -32,10 +27,12 @@ Box box_union(const Box& a, const Box& b) {
 template <class Curve>
 void draw_by_ranges(const Curve& curve, DrawnCurve& c) {
     const Point3D first = curve.vertex(0), last = curve.vertex(curve.count());
-    Box best{{std::min(first.x, last.x), std::min(first.y, last.y)}, {std::max(first.x, last.x), std::max(first.y, last.y)}};
+    Box best{{std::min(first.x, last.x), std::min(first.y, last.y)},
+             {std::max(first.x, last.x), std::max(first.y, last.y)}};
     const auto leaf = [&](const PieceRange& r) {
         for_each_range_piece(curve, r, [&](const Segment3D& s) {
-            best = box_union(best, Box{{std::min(s.x0, s.x1), std::min(s.y0, s.y1)}, {std::max(s.x0, s.x1), std::max(s.y0, s.y1)}});
+            best = box_union(best, Box{{std::min(s.x0, s.x1), std::min(s.y0, s.y1)},
+                                       {std::max(s.x0, s.x1), std::max(s.y0, s.y1)}});
             if (is_long(s)) c.has_long_piece = true;
         });
     };

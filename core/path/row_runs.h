@@ -4,6 +4,7 @@
 // pair of rows whose boxes overlap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -34,6 +35,12 @@ inline bool is_long(const Segment3D& s) { return !(piece_length(s) <= kLongPiece
 // determinant, which then fails the parallel test and makes s and u NaN.
 inline bool has_nan_coordinate(const Segment3D& s) {
     return std::isnan(s.x0) || std::isnan(s.y0) || std::isnan(s.x1) || std::isnan(s.y1);
+}
+
+// The box of two boxes.
+inline Box box_union(const Box& a, const Box& b) {
+    return Box{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+               {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
 
 // fmin and fmax, inline: a NaN operand gives the other one.
