@@ -602,6 +602,18 @@ def workloads():
             [("shapely intersects, built per call",
               (lambda fa=fa, fb=fb: shapely.intersects(shapely.LineString(fa), shapely.LineString(fb)))
               if have_shapely else None)])
+    # A circle of radius 1e6 (two half arcs, some 31 million pieces at 0.1)
+    # and a unit square at its centre, inside its box but far from its
+    # pieces, or on its rim where the halves meet (targets: 50 ms and
+    # 100 ms); and the circle's own self test.
+    g_huge = intersect_circles(1e6, False)[0]
+    for where, corner in (("at its centre", (-0.5, -0.5)), ("on its rim", (1e6 - 0.5, -0.5))):
+        g_square = intersect_geometry(np.array(corner) + [[0, 0], [1, 0], [1, 1], [0, 1], [0, 0]])
+        add(f"Geometry.intersects_with, r=1e6 circle and a unit square {where}", "Geometry.intersects_with",
+            lambda f, g=g_huge, s=g_square: lambda: g.intersects_with(s), [],
+            note="no peer: the flattening alone is 31 million pieces")
+    add("Geometry.has_self_intersections, r=1e6 circle", "Geometry.has_self_intersections",
+        lambda f, g=g_huge: lambda: g.has_self_intersections(False), [])
     # Two polylines side by side that never meet, vertical and wavy with one
     # far row added, or horizontal; at 1e4 and 1e5 rows for the growth.
     for n in (10_000, 100_000):

@@ -7,13 +7,17 @@ in both modes and with both flag values."""
 
 import math
 import random
+import subprocess
 
 import pytest
 
 from vardel import path
+from vardel.shape import arc as shape_arc
+from vardel.shape import bezier as shape_bezier
 
+from core_build import driver, env  # noqa: E402
 from helpers import ARC, BEZIER, L, M, geometry, row  # noqa: E402
-from test_path_intersections import reference, reference_self  # noqa: E402
+from test_path_intersections import pieces, reference, reference_self  # noqa: E402
 
 pytestmark = pytest.mark.slow
 
@@ -319,3 +323,177 @@ def test_a_piece_the_arithmetic_accepts_beside_its_box_in_an_overlapping_row():
     joined = spiral + [L(28.339218448583303, 28.97174640324225), L(49.21888806073065, 50.51332008966476)]
     for flag in (False, True):
         assert path.check_self_intersection(joined, flag) is reference_self(joined, flag)
+
+
+# Curves of more pieces than the crossing tests make in full: they are drawn
+# and compared by ranges of their pieces, each with a box bounded before its
+# pieces are made, and only the ranges near the other row are made. The
+# driver tests/core/ranges_tool.cpp holds curves of millions of pieces to the
+# whole flattening; the Python reference takes curves of thousands.
+
+def ranges_tool(op, *lists):
+    tool = driver("ranges_tool")
+    if tool is None:
+        pytest.skip("no C++ compiler or core sources to build the ranges driver")
+    text = "--\n".join("".join(" ".join(repr(float(v)) for v in r) + "\n" for r in rows) for rows in lists)
+    done = subprocess.run([tool, op], input=text, capture_output=True, text=True, timeout=900, env=env())
+    assert done.returncode == 0, done.stderr
+    return done.stdout.splitlines()
+
+
+def half_arcs(cx, cy, r, clockwise=False):
+    """circle() drawn from its top (angle pi/2), so that its halves meet
+    at the top and the bottom."""
+    cw = 1.0 if clockwise else 0.0
+    return [M(cx, cy + r), row(ARC, cx, cy - r, 0, 0, -r, cw), row(ARC, cx, cy + r, 0, 0, r, cw)]
+
+
+LONG_CURVES = {
+    "half circles": circle(0.0, 0.0, 1e5),
+    "half circles, clockwise, from the top": half_arcs(3e4, -2e4, 5e4, True),
+    # A closed arc (start and end equal): one full turn.
+    "full circle far out": [M(1e6 + 2e4, -3e5), row(ARC, 1e6 + 2e4, -3e5, 0, -2e4, 0, 0)],
+    # Across the angle pi (atan2's cut), both ways, and from a quarter.
+    "arcs across pi": [M(-7071.0, 7071.0), row(ARC, -7071.0, -7071.0, 0, 7071.0, -7071.0, 0),
+                       row(ARC, -7071.0, 7071.0, 0, 7071.0, 7071.0, 1)],
+    "arc from a quarter": [M(0.0, 2e4), row(ARC, 2e4, 0.0, 0, 0.0, -2e4, 1)],
+    "spirals": [M(100.0, 0.0), row(ARC, -5e3, 0.0, 0, -100.0, 0.0, 0), row(ARC, 3.0, 1.0, 0, 5e3, 0.0, 1)],
+    "spiral from a tiny radius": [M(1e-3, 0.0), row(ARC, 0.0, 4e4, 0, -1e-3, 0, 0)],
+    # Far from the origin, where the vertices' rounding is near the pieces'
+    # own size, or beyond it, so that the long flag is looked for by ranges.
+    "arc at 1e12": [M(1e12 + 500.0, 0.0), row(ARC, 1e12 - 500.0, 0.0, 0, -500.0, 0.0, 0)],
+    "bezier at 1e12": [M(1e12, 1e12), row(BEZIER, 1e12 + 900.0, 1e12, 0, 1e12 + 100.0, 1e12 + 300.0,
+                                          1e12 + 600.0, 1e12 - 300.0)],
+    "arc at 1e16": [M(1e16 + 500.0, 0.0), row(ARC, 1e16 - 500.0, 0.0, 0, -500.0, 0.0, 0)],
+    # Vertices 128 apart: long pieces.
+    "arc at 1e18": [M(1e18 + 2e3, 0.0), row(ARC, 1e18 - 2e3, 0.0, 0, -2e3, 0.0, 0)],
+    "bezier at 1e16": [M(1e16, 1e16), row(BEZIER, 1e16 + 900.0, 1e16, 0, 1e16 + 100.0, 1e16 + 300.0,
+                                          1e16 + 600.0, 1e16 - 300.0)],
+    "long bezier": [M(5.0, 5.0), row(BEZIER, 9e4, 3.0, 0, 2e4, 5e4, 6e4, -4e4)],
+    "bezier with a loop": [M(0.0, 0.0), row(BEZIER, 1e4, 0.0, 0, 2.5e4, 1e4, -1.5e4, 1e4)],
+    "bezier with a cusp": [M(0.0, 0.0), row(BEZIER, 1e4, 0.0, 0, 1.5e4, 1e4, -5e3, 1e4)],
+    "bezier along a line, back and forth": [M(0.0, 0.0), row(BEZIER, 1e3, 1e3, 0, 3e3, 3e3, -2e3, -2e3)],
+    "bezier of equal controls": [M(7.0, 7.0), row(BEZIER, 7.0, 7.0, 0, 7.0, 7.0, 7.0, 7.0),
+                                 row(BEZIER, 1e3, 7.0, 0, 7.0, 7.0, 1e3, 7.0)],
+}
+
+
+@pytest.mark.parametrize("name", sorted(LONG_CURVES))
+def test_piece_ranges_hold_the_whole_flattening(name):
+    lines = ranges_tool("curves", LONG_CURVES[name])
+    assert lines, "no curve long enough to be drawn by ranges"
+    for line in lines:
+        assert line.endswith(" ok"), line
+
+
+def rim_square(r, angle, size=1.0, out=0.0):
+    """A square of the given size centred on the circle of radius r about
+    the origin at the angle, moved outward by `out`."""
+    x, y = (r + out) * math.cos(angle) - size / 2, (r + out) * math.sin(angle) - size / 2
+    return [M(x, y), L(x + size, y), L(x + size, y + size), L(x, y + size), L(x, y)]
+
+
+def assert_cross_as_literal(a, b):
+    library, literal = ranges_tool("cross", a, b)
+    assert library == literal
+
+
+# The circle about the origin, of radius R, and what meets it.
+R = 2.5e5
+
+
+@pytest.mark.parametrize("r,other", [
+    (R, rim_square(R, 0.0, out=-R)),  # at the centre, far from every piece
+    (1e6, [M(1e6 - 0.5, -0.5), L(1e6 + 0.5, -0.5), L(1e6 + 0.5, 0.5), L(1e6 - 0.5, 0.5), L(1e6 - 0.5, -0.5)]),
+    (R, rim_square(R, 1.0)),
+    (R, rim_square(R, math.pi / 2, 0.01)),
+    (R, rim_square(R, 2.5, 0.01, out=0.2)),   # just outside
+    (R, rim_square(R, -2.5, 0.01, out=-0.2)),  # just inside
+    # The rightmost vertex is the start (R, 0): a vertical Line through it,
+    # or an ulp beside it.
+    (R, [M(R, -1.0), L(R, 1.0)]),
+    (R, [M(ulps(R, 1), -1.0), L(ulps(R, 1), 1.0)]),
+    (R, [M(ulps(R, -1), -1.0), L(ulps(R, -1), 1.0)]),
+    # A long Line, compared with every piece.
+    (R, [M(-2 * R, R - 1e-3), L(2 * R, R - 1e-3)]),
+], ids=["centre", "rim", "rim at 1", "top", "outside", "inside", "through the start", "an ulp right",
+        "an ulp left", "long line"])
+def test_a_huge_circle_crosses_as_the_literal_method(r, other):
+    assert_cross_as_literal(circle(0.0, 0.0, r), other)
+
+
+@pytest.mark.parametrize("k", [-2, -1, 0, 1, 2])
+def test_a_line_that_touches_a_long_curves_extreme_vertex(k):
+    # The highest computed vertex of a circle of 630,000 pieces, which no
+    # end of a range need be, and the highest of a long Bezier: a Line
+    # along it, or k ulps above or below.
+    r = 1e4
+    top = max(max(a[1], b[1]) for a, b in shape_arc.linearize_arc(row(ARC, -r, 0, 0, -r, 0, 0), (r, 0.0, 0.0), 0.1))
+    line = [M(-1.0, ulps(top, k)), L(1.0, ulps(top, k))]
+    assert_cross_as_literal(circle(0.0, 0.0, r), line)
+    bezier = [M(0.0, 0.0), row(BEZIER, 3e4, 0.0, 0, 1e4, 2e4, 2e4, 2e4)]
+    segs = shape_bezier.linearize_bezier_from_array(bezier[1], (0.0, 0.0, 0.0), 0.1)
+    peak = max(segs, key=lambda s: s[4])
+    y = ulps(peak[4], k)
+    assert_cross_as_literal(bezier, [M(peak[3] - 0.3, y), L(peak[3] + 0.3, y)])
+
+
+def test_huge_curves_in_paths_with_nan_rows():
+    a = circle(0.0, 0.0, 2e5) + [L(math.nan, 0.0), L(2e5 - 0.5, 0.5), L(math.nan, math.nan)] + \
+        [M(0.0, 0.0), row(BEZIER, 3e5, 0.0, 0, 1e5, math.nan, 2e5, 1e5)]
+    for b in (rim_square(2e5, 0.3), [M(2e5 + 0.25, -3.0), L(math.nan, 2.0), L(2e5 + 0.25, 2.0)],
+              rim_square(2e5, 0.0, out=-2e5)):
+        assert_cross_as_literal(a, b)
+
+
+@pytest.mark.parametrize("angle", [0.3, math.pi / 2 + 1e-3, 2.0])
+@pytest.mark.parametrize("gap", [-0.01, -6.3e-5, -3e-5, -1e-5, 1e-3])
+def test_a_curve_of_many_parts_against_small_curves_beside_it(angle, gap):
+    # A circle of some 78,000 pieces a half (compared a part of 65,536
+    # pieces at a time, the other row's pieces gathered only near the part)
+    # and a small circle outside it at the angle, across it, apart, or
+    # overlapping it by about the depth of the small one's pieces (6.25e-5),
+    # so that their flattenings just meet or just miss.
+    r, small = 2500.0, 20.0
+    d = r + small + gap
+    assert_cross_as_literal(circle(0.0, 0.0, r), circle(d * math.cos(angle), d * math.sin(angle), small))
+
+
+@pytest.mark.parametrize("rows", [
+    circle(0.0, 0.0, 300.0),
+    half_arcs(5.0, -3.0, 250.0, True),
+    # A Line across the rim, and one out from the top and back.
+    circle(0.0, 0.0, 300.0) + [L(310.0, 20.0)],
+    half_arcs(0.0, 0.0, 300.0) + [L(0.0, 400.0), L(0.0, 300.0)],
+    # Two long Beziers that close a loop, and one that crosses itself.
+    [M(0.0, 0.0), row(BEZIER, 800.0, 0.0, 0, 200.0, 300.0, 600.0, 300.0),
+     row(BEZIER, 0.0, 0.0, 0, 600.0, -300.0, 200.0, -300.0)],
+    [M(0.0, 0.0), row(BEZIER, 600.0, 0.0, 0, 900.0, 600.0, -300.0, 600.0), L(300.0, 700.0)],
+], ids=["circle", "clockwise from the top", "line across", "out and back", "bezier loop", "bezier crossing"])
+def test_long_curves_cross_themselves_as_the_literal_method(rows):
+    library, literal = ranges_tool("self", rows)
+    assert library == literal
+
+
+@pytest.mark.parametrize("seed", range(30))
+def test_long_curves_against_small_paths_near_them(seed):
+    # Curves of some 5,000 to 20,000 pieces and small zig-zags placed on them
+    # at random, a few of their points on computed vertices or ulps off.
+    rnd = random.Random(seed)
+    r = rnd.uniform(70.0, 300.0)
+    cx, cy = rnd.choice([0.0, 1e3, -3e5]), rnd.uniform(-5.0, 5.0)
+    if rnd.random() < 0.6:
+        curve = circle(cx, cy, r, rnd.random() < 0.5) if rnd.random() < 0.5 else half_arcs(cx, cy, r, True)
+    else:
+        curve = [M(cx, cy), row(BEZIER, cx + 4 * r, cy, 0, cx + r, cy + 3 * r, cx + 3 * r, cy - 2 * r)]
+    vertices = [p[:2] for _, segs in pieces(curve) for p in segs[::211]]
+    others = []
+    for _ in range(rnd.randint(1, 3)):
+        x, y = rnd.choice(vertices)
+        zig = [M(ulps(x, rnd.randint(-2, 2)), ulps(y, rnd.randint(-2, 2)))]
+        for _ in range(rnd.randint(1, 4)):
+            step = rnd.choice([1e-6, 1e-3, 0.05, 0.5])
+            zig.append(L(x + rnd.uniform(-step, step), y + rnd.uniform(-step, step)))
+        others += zig
+    assert path.check_intersection(curve, others, False) is reference(curve, others, False, False)
+    assert path.check_intersection(others, curve, False) is reference(others, curve, False, False)

@@ -73,9 +73,10 @@ def bezier_length():
 
 
 def intersects_with():
-    # Concentric circles of some 10^8 pieces: producing the pieces alone
-    # takes seconds.
-    a, b = circle(2e6), circle(1e6)
+    # Concentric circles of some 6 * 10^7 pieces, 0.05 apart: every piece
+    # lies near the other circle, so producing the pieces alone takes
+    # seconds.
+    a, b = circle(1e6 + 0.05), circle(1e6)
     return (lambda: a.intersects_with(b)), [a, b]
 
 

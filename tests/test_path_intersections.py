@@ -207,6 +207,25 @@ def test_long_arcs_match_the_reference():
     assert path.check_self_intersection(circle + [L(-150, 1)], False) is True
 
 
+def test_curves_compared_by_ranges_match_the_reference():
+    # Curves of some 5,000 pieces (compared by ranges of them), and small
+    # squares on them, a corner on a computed vertex or an ulp off it, or
+    # far inside.
+    rnd = random.Random(1)
+    r = 170.0
+    curves = [[M(r, 0), row(ARC, -r, 0, 0, -r, 0, 0), row(ARC, r, 0, 0, r, 0, 1)],
+              [M(0, 0), row(BEZIER, 1.5 * r, 0, 0, 0.5 * r, r, r, -0.5 * r)]]
+    for curve in curves:
+        vertices = [s[:2] for _, segs in pieces(curve) for s in segs[::401]]
+        others = [square(r / 3, -r / 4, 0.5)]
+        for size in (1e-9, 0.05, 1.0):
+            x, y = rnd.choice(vertices)
+            x = math.nextafter(x, rnd.choice([x, math.inf, -math.inf]))
+            others.append(square(x - rnd.choice([0.0, size / 2]), y, size))
+        for other in others:
+            assert path.check_intersection(curve, other, False) is reference(curve, other, False, False)
+
+
 @pytest.mark.parametrize("seed", range(40))
 def test_random_paths_match_the_pairwise_reference(seed):
     rnd = random.Random(seed)

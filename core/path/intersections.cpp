@@ -8,6 +8,7 @@
 #include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
+#include "core/path/pieces.h"
 #include "core/path/row_runs.h"
 #include "core/shape/line.h"
 #include "core/tolerance.h"
@@ -98,9 +99,16 @@ struct PieceSet {
 // `reach` being the other row's box widened by its largest share (or none
 // when the other row has long pieces, which can cross anything). Calls
 // flush() whenever kChunk pieces are held; returns early once `stop` is set.
+//
+// A curve of more than kRangedPieces (not kept) is walked by ranges of its
+// pieces when it has a reach to meet: a range whose box holds no long piece
+// and, widened by the share of a piece as long as the box is wide and high,
+// misses the reach holds only pieces that would be passed over, and is not
+// made. A piece's share grows with its length, which is at most that of
+// the box.
 template <class Flush>
 void gather_pieces(const RowView& row, const Box* reach, PieceSet& set, const bool& stop, Flush&& flush) {
-    for_each_view_piece(row, [&](const Segment3D& s) {
+    const auto take = [&](const Segment3D& s) {
         if (stop || has_nan_coordinate(s)) return;
         if (is_long(s)) {
             set.long_pieces.push_back(s);
@@ -114,7 +122,29 @@ void gather_pieces(const RowView& row, const Box* reach, PieceSet& set, const bo
             flush();
             set.clear();
         }
-    });
+    };
+    const bool ranged = reach && row.pieces && row.vertices.empty() &&
+                        with_piece_ranges(*row.pieces, [&](const auto& curve) {
+                            const auto may_reach = [&](const Box* box) {
+                                if (stop) return false;
+                                if (!box) return true;
+                                double length =
+                                    std::fabs(box->max.x - box->min.x) + std::fabs(box->max.y - box->min.y);
+                                if (!(length <= kLongPiece)) {
+                                    if (row.has_long_piece) return true;
+                                    length = kLongPiece;  // no piece is longer
+                                }
+                                const double share = crossing_share(length);
+                                const Box wide{{box->min.x - share, box->min.y - share},
+                                               {box->max.x + share, box->max.y + share}};
+                                return boxes_overlap(wide, *reach);
+                            };
+                            walk_piece_ranges(
+                                curve, may_reach,
+                                [](const std::optional<Box>&, const std::optional<Box>&) { return false; },
+                                [&](const PieceRange& r) { for_each_range_piece(curve, r, take); });
+                        });
+    if (!ranged) for_each_view_piece(row, take);
     if (!stop && set.size() > 0) flush();
     set.clear();
 }
@@ -153,12 +183,24 @@ std::optional<Box> reach_of(const RowView& other) {
     return Box{{other.box.min.x - share, other.box.min.y - share}, {other.box.max.x + share, other.box.max.y + share}};
 }
 
+// The box of a part's widened piece boxes, or none when it holds a long
+// piece: a piece of the other row whose widened box misses it is compared
+// with no piece of the part.
+std::optional<Box> reach_of(const PieceSet& part) {
+    if (!part.long_pieces.empty()) return std::nullopt;
+    Box r = part.boxes.front();
+    for (const Box& b : part.boxes) r = box_union(r, b);
+    return r;
+}
+
 // Whether any piece of P crosses any piece of Q under the rule. The pieces
-// are compared a part of P at a time against a part of Q at a time.
+// are compared a part of P at a time against a part of Q at a time, only
+// the pieces of Q being gathered that can meet the part of P.
 bool pair_hits(const RowView& p, const RowView& q, const CrossingRule& rule, PieceSet& part_p, PieceSet& part_q) {
-    const std::optional<Box> reach_p = reach_of(q), reach_q = reach_of(p);
+    const std::optional<Box> reach_p = reach_of(q);
     bool hit = false;
     gather_pieces(p, reach_p ? &*reach_p : nullptr, part_p, hit, [&] {
+        const std::optional<Box> reach_q = reach_of(part_p);
         gather_pieces(q, reach_q ? &*reach_q : nullptr, part_q, hit, [&] {
             hit = sets_hit(part_p, part_q, rule);
         });

@@ -6,8 +6,12 @@
 // own boxes, so only pieces that lie near each other are compared; the
 // result is the same as comparing every pair. Pieces are produced as they
 // are compared and held a bounded number at a time (the vertices of a
-// list's curves are kept up to a fixed number, so that a curve is flattened
-// once), so a row of any piece count costs time but no more memory.
+// list's short curves are kept up to a fixed number, so that such a curve
+// is flattened once), so a row of any piece count costs time but no more
+// memory. A long curve is drawn and compared by ranges of its pieces whose
+// boxes are bounded before the pieces are made, and only the ranges that
+// can matter are made: a curve of millions of pieces far from the other
+// row costs little more than one of a few.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace vardel {
@@ -20,7 +21,144 @@ void take(Rect& r, double x, double y) {
 // A NaN coordinate must not slip through std::min and std::max unseen.
 bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
+// A vertex is computed within 7 u (u = 2^-53) of the magnitude M of the
+// values it is made of (an arc's: 3 u M from its cosine or sine, product and
+// sum; a Bezier's: 7 u M from its weights and their sum), and a range's box
+// within 18 u M more (the three levels of de Casteljau's construction): a
+// slack of 512 u M covers both some twenty times over.
+double rounding_slack(double magnitude) { return magnitude * 0x1p-44 + 0x1p-1000; }
+
+Box widened(const Box& b, double slack) {
+    return Box{{b.min.x - slack, b.min.y - slack}, {b.max.x + slack, b.max.y + slack}};
+}
+
+void take(Box& b, double x, double y) {
+    b.min = Point{std::min(b.min.x, x), std::min(b.min.y, y)};
+    b.max = Point{std::max(b.max.x, x), std::max(b.max.y, y)};
+}
+
+Box box_of_ends(const PieceRange& r) {
+    return Box{{std::min(r.from.x, r.to.x), std::min(r.from.y, r.to.y)},
+               {std::max(r.from.x, r.to.x), std::max(r.from.y, r.to.y)}};
+}
+
+bool all_finite(std::initializer_list<double> values) {
+    for (const double v : values) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+// A point of the de Casteljau construction with parameters a, b, c at its
+// three levels (the blossom of the cubic): (t0, t0, t0), (t0, t0, t1),
+// (t0, t1, t1) and (t1, t1, t1) are the control points of the curve
+// between t0 and t1.
+double blossom(double p0, double p1, double p2, double p3, double a, double b, double c) {
+    const auto lerp = [](double u, double v, double t) { return u + (v - u) * t; };
+    const double q0 = lerp(p0, p1, a), q1 = lerp(p1, p2, a), q2 = lerp(p2, p3, a);
+    return lerp(lerp(q0, q1, b), lerp(q1, q2, b), c);
+}
+
+// A piece runs between two vertices whose exact points lie `step` apart or
+// less (in distance for an arc, where |dx| + |dy| is at most sqrt(2) times
+// it; in |dx| + |dy| for a Bezier), each vertex computed within 7 u M of its
+// point: its computed |dx| + |dy| exceeds the exact one by 28 u M and a few
+// units in its last place at most, which 128 u M covers; the parameters'
+// own rounding moves the points by far less.
+bool step_within(double step, double magnitude, double length) {
+    return 1.5 * step + magnitude * 0x1p-46 <= length;
+}
+
 }  // namespace
+
+ArcPieceRanges::ArcPieceRanges(const ArcRowPlan& plan) : plan_(plan) {
+    magnitude_ = std::max(std::fabs(plan.cx), std::fabs(plan.cy)) + std::max(plan.r0, plan.r1);
+    // Angles stay small, so that their cosines are computed as closely as
+    // any others.
+    bounded_ = !plan.straight && plan.count < UINT64_MAX &&
+               all_finite({plan.start.x, plan.start.y, plan.cx, plan.cy, plan.r0, plan.r1, plan.a0, plan.sweep}) &&
+               plan.r0 >= 0.0 && plan.r1 >= 0.0 && magnitude_ < kReachRange &&
+               std::fabs(plan.a0) + std::fabs(plan.sweep) < 64.0;
+    slack_ = rounding_slack(magnitude_);
+}
+
+std::optional<Box> ArcPieceRanges::box(const PieceRange& r) const {
+    if (!bounded_) return std::nullopt;
+    const ArcRowPlan& p = plan_;
+    const double t0 = planned_arc_t(p, r.first), t1 = planned_arc_t(p, r.last);
+    const double a0 = planned_arc_angle(p, t0), a1 = planned_arc_angle(p, t1);
+    const double q0 = planned_arc_radius(p, t0), q1 = planned_arc_radius(p, t1);
+    Box b = box_of_ends(r);
+    // The two other corners of the sector; on a circle they are the ends.
+    if (q0 != q1) {
+        take(b, p.cx + std::cos(a0) * q1, p.cy + std::sin(a0) * q1);
+        take(b, p.cx + std::cos(a1) * q0, p.cy + std::sin(a1) * q0);
+    }
+    const double lo = std::min(a0, a1), hi = std::max(a0, a1), reach = std::max(q0, q1);
+    constexpr double kQuarter = 1.5707963267948966;
+    constexpr double kMargin = 1e-9;  // far beyond the angles' rounding
+    if (hi - lo >= 4.0 * kQuarter) {
+        take(b, p.cx - reach, p.cy - reach);
+        take(b, p.cx + reach, p.cy + reach);
+    } else {
+        const auto last = static_cast<int64_t>(std::floor((hi + kMargin) / kQuarter));
+        for (auto m = static_cast<int64_t>(std::ceil((lo - kMargin) / kQuarter)); m <= last; ++m) {
+            switch (((m % 4) + 4) % 4) {
+                case 0: b.max.x = std::max(b.max.x, p.cx + reach); break;
+                case 1: b.max.y = std::max(b.max.y, p.cy + reach); break;
+                case 2: b.min.x = std::min(b.min.x, p.cx - reach); break;
+                default: b.min.y = std::min(b.min.y, p.cy - reach); break;
+            }
+        }
+    }
+    return widened(b, slack_);
+}
+
+bool ArcPieceRanges::pieces_within(double length) const {
+    if (!bounded_) return false;
+    const ArcRowPlan& p = plan_;
+    const double step =
+        (std::max(p.r0, p.r1) * std::fabs(p.sweep) + std::fabs(p.r1 - p.r0)) / static_cast<double>(p.count);
+    return step_within(step, magnitude_, length);
+}
+
+BezierPieceRanges::BezierPieceRanges(const BezierRowPlan& plan) : plan_(plan) {
+    const BezierRowPlan& p = plan;
+    bounded_ = p.count >= 1 && p.count < UINT64_MAX &&
+               all_finite({p.p0.x, p.p0.y, p.p1.x, p.p1.y, p.p2.x, p.p2.y, p.p3.x, p.p3.y});
+    magnitude_ = std::max({std::fabs(p.p0.x), std::fabs(p.p0.y), std::fabs(p.p1.x), std::fabs(p.p1.y),
+                           std::fabs(p.p2.x), std::fabs(p.p2.y), std::fabs(p.p3.x), std::fabs(p.p3.y)});
+    bounded_ = bounded_ && magnitude_ < kReachRange;
+    slack_ = rounding_slack(magnitude_);
+}
+
+bool BezierPieceRanges::pieces_within(double length) const {
+    if (!bounded_) return false;
+    const BezierRowPlan& p = plan_;
+    const double dx = std::max({std::fabs(p.p1.x - p.p0.x), std::fabs(p.p2.x - p.p1.x), std::fabs(p.p3.x - p.p2.x)});
+    const double dy = std::max({std::fabs(p.p1.y - p.p0.y), std::fabs(p.p2.y - p.p1.y), std::fabs(p.p3.y - p.p2.y)});
+    return step_within(3.0 * (dx + dy) / static_cast<double>(p.count), magnitude_, length);
+}
+
+Point3D BezierPieceRanges::vertex(uint64_t k) const {
+    // As for_each_bezier_piece computes its joints.
+    const BezierRowPlan& p = plan_;
+    return cubic_at_3d(p.p0, p.p1, p.p2, p.p3, static_cast<double>(k) / static_cast<double>(p.count));
+}
+
+std::optional<Box> BezierPieceRanges::box(const PieceRange& r) const {
+    if (!bounded_) return std::nullopt;
+    const BezierRowPlan& p = plan_;
+    const double n = static_cast<double>(p.count);
+    const double t0 = static_cast<double>(r.first) / n, t1 = static_cast<double>(r.last) / n;
+    Box b = box_of_ends(r);
+    const double params[4][3] = {{t0, t0, t0}, {t0, t0, t1}, {t0, t1, t1}, {t1, t1, t1}};
+    for (const auto& t : params) {
+        take(b, blossom(p.p0.x, p.p1.x, p.p2.x, p.p3.x, t[0], t[1], t[2]),
+             blossom(p.p0.y, p.p1.y, p.p2.y, p.p3.y, t[0], t[1], t[2]));
+    }
+    return widened(b, slack_);
+}
 
 Rect row_vertex_hull(const CommandRow& row, Point3D start) {
     const Point3D end = row_end(row);

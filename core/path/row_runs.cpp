@@ -13,21 +13,52 @@ namespace vardel {
 
 namespace {
 
-uint64_t piece_count(const RowPieces& pieces) {
-    if (const auto* arc = std::get_if<ArcRowPlan>(&pieces)) return arc->straight ? 1 : arc->count;
-    if (const auto* bezier = std::get_if<BezierRowPlan>(&pieces)) return bezier->count;
-    return 1;
-}
-
 // Whether the pieces of a curve row can reach `near`.
 bool can_reach(const CommandRow& row, Point3D start, const Box& near) {
     const std::optional<Rect> reach = rows_vertex_reach(std::span<const CommandRow>(&row, 1), start);
     return !reach || boxes_overlap(box_of(*reach), near);
 }
 
-Box box_union(const Box& a, const Box& b) {
-    return Box{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
-               {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+// The bounds and the long flag of a curve of bounded ranges, into c: the
+// same as of all its pieces (they are all finite), with only the ranges
+// made whose boxes reach beyond the bounds found so far on the side being
+// looked for, or may hold a long piece. Each side is looked for from the
+// range whose box reaches furthest that way.
+template <class Curve>
+void draw_by_ranges(const Curve& curve, DrawnCurve& c) {
+    const Point3D first = curve.vertex(0), last = curve.vertex(curve.count());
+    Box best{{std::min(first.x, last.x), std::min(first.y, last.y)},
+             {std::max(first.x, last.x), std::max(first.y, last.y)}};
+    const auto leaf = [&](const PieceRange& r) {
+        for_each_range_piece(curve, r, [&](const Segment3D& s) {
+            best = box_union(best, Box{{std::min(s.x0, s.x1), std::min(s.y0, s.y1)},
+                                       {std::max(s.x0, s.x1), std::max(s.y0, s.y1)}});
+            if (is_long(s)) c.has_long_piece = true;
+        });
+    };
+    // How far a box reaches beyond the bounds on one side (the larger, the further).
+    using Side = double (*)(const Box&);
+    static constexpr Side kSides[] = {[](const Box& b) { return -b.min.x; }, [](const Box& b) { return -b.min.y; },
+                                      [](const Box& b) { return b.max.x; }, [](const Box& b) { return b.max.y; }};
+    for (const Side side : kSides) {
+        walk_piece_ranges(
+            curve, [&](const Box* box) { return !box || side(*box) > side(best); },
+            [&](const std::optional<Box>& left, const std::optional<Box>& right) {
+                return left && (!right || side(*right) > side(*left));
+            },
+            leaf);
+    }
+    c.min = best.min;
+    c.max = best.max;
+    if (curve.pieces_within(kLongPiece)) return;
+    // Ranges that may hold a long piece, until one is found.
+    walk_piece_ranges(
+        curve,
+        [&](const Box* box) {
+            if (c.has_long_piece) return false;
+            return !box || !(std::fabs(box->max.x - box->min.x) + std::fabs(box->max.y - box->min.y) <= kLongPiece);
+        },
+        [](const std::optional<Box>&, const std::optional<Box>&) { return false; }, leaf);
 }
 
 }  // namespace
@@ -47,6 +78,7 @@ RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start) {
 DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept, size_t* room) {
     DrawnCurve c{std::move(plan), {}, {}, false};
     const uint64_t count = piece_count(c.pieces);
+    if (with_piece_ranges(c.pieces, [&](const auto& curve) { draw_by_ranges(curve, c); })) return c;
     if (kept && count < *room) {
         *room -= count + 1;
     } else {

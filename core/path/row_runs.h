@@ -4,6 +4,7 @@
 // pair of rows whose boxes overlap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
 #include "core/path/intersections.h"
+#include "core/path/pieces.h"
 #include "core/types.h"
 
 namespace vardel {
@@ -35,6 +37,12 @@ inline bool has_nan_coordinate(const Segment3D& s) {
     return std::isnan(s.x0) || std::isnan(s.y0) || std::isnan(s.x1) || std::isnan(s.y1);
 }
 
+// The box of two boxes.
+inline Box box_union(const Box& a, const Box& b) {
+    return Box{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
+               {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
+}
+
 // fmin and fmax, inline: a NaN operand gives the other one.
 inline double min_ignoring_nan(double a, double b) { return b < a || std::isnan(a) ? b : a; }
 inline double max_ignoring_nan(double a, double b) { return b > a || std::isnan(a) ? b : a; }
@@ -43,6 +51,37 @@ inline double max_ignoring_nan(double a, double b) { return b > a || std::isnan(
 // flattened at the measuring resolution. A piece count that does not fit in
 // 64 bits is refused with TooLarge.
 RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start);
+
+// A curve of more pieces than this is drawn, and compared, by ranges of its
+// pieces (core/path/pieces.h) when its ranges have boxes: only ranges that
+// can matter are made. Fewer are made in full, which costs less than the
+// ranges' boxes.
+inline constexpr uint64_t kRangedPieces = 4096;
+
+// How many pieces a row's plan makes.
+inline uint64_t piece_count(const RowPieces& pieces) {
+    if (const auto* arc = std::get_if<ArcRowPlan>(&pieces)) return arc->straight ? 1 : arc->count;
+    if (const auto* bezier = std::get_if<BezierRowPlan>(&pieces)) return bezier->count;
+    return 1;
+}
+
+// Calls fn(ranges) with the piece ranges of a curve's plan (ArcPieceRanges
+// or BezierPieceRanges) and returns true when the curve has more than
+// kRangedPieces pieces and its ranges have boxes; false otherwise, fn not
+// called.
+template <class F>
+bool with_piece_ranges(const RowPieces& pieces, F&& fn) {
+    if (piece_count(pieces) <= kRangedPieces) return false;
+    const auto bounded = [&](const auto& curve) {
+        const PieceRange whole{0, curve.count(), curve.vertex(0), curve.vertex(curve.count())};
+        if (!curve.box(whole)) return false;
+        fn(curve);
+        return true;
+    };
+    if (const auto* arc = std::get_if<ArcRowPlan>(&pieces)) return bounded(ArcPieceRanges(*arc));
+    if (const auto* bezier = std::get_if<BezierRowPlan>(&pieces)) return bounded(BezierPieceRanges(*bezier));
+    return false;
+}
 
 // A curve row flattened: its plan, the bounds of its pieces' end points and
 // whether one of them is long.
@@ -54,7 +93,9 @@ struct DrawnCurve {
 
 // Flattens a curve row by its plan (plan_row) for its bounds. With `kept`,
 // the vertices of its pieces are appended to it when they fit in `room`
-// more, which then shrinks by as many.
+// more, which then shrinks by as many. A curve of more than kRangedPieces
+// whose ranges have boxes is not kept: only the ranges that can widen the
+// bounds found so far or hold a long piece are made.
 DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept = nullptr, size_t* room = nullptr);
 
 // A row as a pair of rows compares it: its pieces (a Line's one, or a
@@ -121,6 +162,7 @@ struct DrawnRuns {
 
     // Vertices kept of the curves' pieces, so that a curve that meets many
     // rows is flattened once: a bounded number per list, 16 MiB of them.
+    // Curves compared by ranges (draw_curve) are not kept.
     static constexpr size_t kKeptVertices = size_t{1} << 20;
 
     struct Curve {

@@ -54,31 +54,38 @@ ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution)
 // resolution (an unbounded count), TooLarge naming the count otherwise.
 [[noreturn]] void refuse_arc_row(const CommandRow& row, Point3D start, double resolution, uint64_t limit);
 
-// Calls fn(const Segment3D&) for each planned piece in order. Piece k ends at
-// t = k / count along the sweep, the radius and the z rise; each joint is
-// computed once and shared by the two pieces meeting there. Every piece is a
-// step of work (core/interrupt.h). p.count is below UINT64_MAX.
+// Where vertex k (1 <= k <= count) of a plan that is not straight lies: at
+// t = k / count along the sweep, the radius and the z rise. Vertex 0 is the
+// start point itself. The parts are given as well, for routines that bound
+// a run of vertices without making them.
+inline double planned_arc_t(const ArcRowPlan& p, uint64_t k) {
+    return static_cast<double>(k) / static_cast<double>(p.count);
+}
+inline double planned_arc_angle(const ArcRowPlan& p, double t) { return p.a0 + p.sweep * t; }
+inline double planned_arc_radius(const ArcRowPlan& p, double t) { return p.r0 + (p.r1 - p.r0) * t; }
+inline Point3D planned_arc_vertex(const ArcRowPlan& p, uint64_t k) {
+    const double t = planned_arc_t(p, k);
+    const double angle = planned_arc_angle(p, t);
+    const double radius = planned_arc_radius(p, t);
+    return Point3D{p.cx + std::cos(angle) * radius, p.cy + std::sin(angle) * radius,
+                   p.start.z + (p.end.z - p.start.z) * t};
+}
+
+// Calls fn(const Segment3D&) for each planned piece in order, piece k ending
+// at vertex k; each joint is computed once and shared by the two pieces
+// meeting there. Every piece is a step of work (core/interrupt.h). p.count
+// is below UINT64_MAX.
 template <class F>
 void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn) {
     if (p.straight) {
         fn(Segment3D{p.start.x, p.start.y, p.start.z, p.end.x, p.end.y, p.end.z});
         return;
     }
-    const double count = static_cast<double>(p.count);
-    double px = p.start.x;
-    double py = p.start.y;
-    double pz = p.start.z;
+    Point3D a = p.start;
     for_each_step(1, p.count + 1, [&](uint64_t k) {
-        const double t = static_cast<double>(k) / count;
-        const double angle = p.a0 + p.sweep * t;
-        const double radius = p.r0 + (p.r1 - p.r0) * t;
-        const double x = p.cx + std::cos(angle) * radius;
-        const double y = p.cy + std::sin(angle) * radius;
-        const double z = p.start.z + (p.end.z - p.start.z) * t;
-        fn(Segment3D{px, py, pz, x, y, z});
-        px = x;
-        py = y;
-        pz = z;
+        const Point3D b = planned_arc_vertex(p, k);
+        fn(Segment3D{a.x, a.y, a.z, b.x, b.y, b.z});
+        a = b;
     });
 }
 
