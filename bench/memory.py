@@ -11,10 +11,8 @@ call's C++ allocations count as well as its Python objects. Linux only.
 
 import argparse
 import json
-import math
 import subprocess
 import sys
-import time
 
 CALLS = {
     "Geometry.to_polygons": "g.to_polygons(tol)",

@@ -27,6 +27,8 @@ import shutil
 import subprocess
 import tempfile
 
+import pytest
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DRIVERS = os.path.join(ROOT, "tests", "core")
 FLAGS = ("-std=c++20", "-O2", "-ffp-contract=off", "-fno-fast-math")
@@ -160,3 +162,17 @@ def driver(name):
     """The path of the driver tests/core/<name>.cpp: the build's target when
     fresh, else compiled here; None when neither can be had."""
     return built_driver(name) or compile_driver(os.path.join(DRIVERS, name + ".cpp"))
+
+
+def run_seeds(name, seeds, count, timeout=600):
+    """Runs the driver <name> once a seed, side by side, each as `<driver>
+    SEED COUNT`, and asserts that each exits 0 and prints "ok COUNT ...";
+    skips the test when the driver can be neither found nor built."""
+    tool = driver(name)
+    if tool is None:
+        pytest.skip(f"the driver {name} can be neither found nor built")
+    runs = [subprocess.Popen([tool, str(seed), str(count)], stdout=subprocess.PIPE, text=True, env=env())
+            for seed in seeds]
+    for run in runs:
+        out, _ = run.communicate(timeout=timeout)
+        assert run.returncode == 0 and out.startswith(f"ok {count} "), out

@@ -1,7 +1,6 @@
 """Argument parsing, its messages and their precedence, and the argument prefix."""
 
 import inspect
-import types
 
 import pytest
 

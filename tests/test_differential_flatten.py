@@ -3,12 +3,11 @@ linearize_geometry and to_polygons now count each curve's pieces before
 cutting it and cut a record's runs one at a time; results and failures must
 stay what the whole-path methods give."""
 
-import subprocess
 
 import numpy as np
 import pytest
 
-from core_build import driver, env
+from core_build import run_seeds
 
 import vardel
 from vardel import path
@@ -20,14 +19,7 @@ def test_flattenings_match_the_literal_methods_in_the_core():
     # 40,000 seeded paths (hostile values, invalid type codes, counts past
     # the piece caps, pending rows) through the four routines and their
     # literal versions; four seeds side by side.
-    tool = driver("flatten_tool")
-    if tool is None:
-        pytest.skip("the flatten driver can be neither found nor built")
-    runs = [subprocess.Popen([tool, str(seed), "10000"], stdout=subprocess.PIPE, text=True, env=env())
-            for seed in (9101, 9102, 9103, 9104)]
-    for run in runs:
-        out, _ = run.communicate(timeout=600)
-        assert run.returncode == 0 and out.startswith("ok 10000 "), out
+    run_seeds("flatten_tool", (9101, 9102, 9103, 9104), 10000)
 
 
 def sheet(n_parts):

@@ -10,12 +10,11 @@ infinities and NaN.
 
 import math
 import struct
-import subprocess
 
 import numpy as np
 import pytest
 
-from core_build import driver, env
+from core_build import run_seeds
 
 from vardel.algo import minkowski
 from vardel.shape import polygon as shape_polygon
@@ -199,14 +198,7 @@ def test_hull_sort_matches_the_literal_method_in_the_core():
     # 100,000 point sets, most of them past the size where the sort counts
     # digits instead of comparing, held bit for bit to a stable comparison
     # sort and the literal chains; four seeds run side by side.
-    tool = driver("hull_tool")
-    if tool is None:
-        pytest.skip("the hull driver can be neither found nor built")
-    runs = [subprocess.Popen([tool, str(seed), "25000"], stdout=subprocess.PIPE, text=True, env=env())
-            for seed in (8001, 8002, 8003, 8004)]
-    for run in runs:
-        out, _ = run.communicate(timeout=600)
-        assert run.returncode == 0 and out.startswith("ok 25000 "), out
+    run_seeds("hull_tool", (8001, 8002, 8003, 8004), 25000)
 
 
 def test_rounded_sums_keep_every_sum():

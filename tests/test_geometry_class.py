@@ -3,7 +3,6 @@
 import ctypes
 import gc
 import os
-import pickle
 import struct
 import subprocess
 import sys
@@ -12,7 +11,6 @@ import tracemalloc
 import numpy as np
 import pytest
 
-import vardel
 from vardel import Geometry
 
 from helpers import INTERNAL_ERROR, LINE, MOVE, geometry, row

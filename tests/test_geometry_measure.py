@@ -9,7 +9,7 @@ import pytest
 import vardel
 
 from helpers import INTERNAL_ERROR, geometry
-from test_path_analysis import MIXED, MIXED_AREA, A, B, L, M
+from test_path_analysis import MIXED, MIXED_AREA, A, L, M
 
 
 @pytest.fixture
