@@ -67,10 +67,7 @@ bool encloses(const Geometry& container, const Geometry& content) {
     const Rect outer = geometry_rect(container);
     const Rect inner = geometry_rect(content);
     // Written so that a NaN bound fails.
-    if (!(inner.min_x >= outer.min_x && inner.min_y >= outer.min_y && outer.max_x >= inner.max_x &&
-          outer.max_y >= inner.max_y)) {
-        return false;
-    }
+    if (!rect_holds(outer, inner)) return false;
     if (find_any_intersection(container.data, content.data, false, false)) return false;
     const std::vector<Polygon3D> runs = content.segments();
     if (runs.empty() || runs.front().empty()) return false;

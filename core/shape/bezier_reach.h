@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "core/command.h"
+#include "core/tolerance.h"
 #include "core/types.h"
 
 namespace vardel {
 
 // The bounds below keep their rounding argument only where no square can
 // overflow or fall into the subnormal range: coordinates, query and reach
-// below 2^500, squared gaps above 2^-800.
-inline constexpr double kSkipRange = 0x1p500;
+// below kSafeMagnitude, squared gaps above this.
 inline constexpr double kSkipFloorSq = 0x1p-800;
 
 // A relative margin for the rounding of the squares, sums and square roots
@@ -24,20 +24,17 @@ inline constexpr double kSkipMargin = 1.0 + 0x1p-30;
 // every candidate its closest-point search measures, lie in their box up to
 // rounding.
 struct ControlBox {
-    double min_x, min_y, max_x, max_y;
-    bool in_range;  // every coordinate finite and below kSkipRange in magnitude
+    Rect rect;
+    bool in_range;  // every coordinate finite and below kSafeMagnitude in magnitude
 };
 
 inline ControlBox control_box(Point p0, Point p1, Point p2, Point p3) {
     const Point pts[4] = {p0, p1, p2, p3};
-    ControlBox b{p0.x, p0.y, p0.x, p0.y, true};
+    ControlBox b{Rect{p0.x, p0.y, p0.x, p0.y}, true};
     for (const Point& p : pts) {
         // False for NaN and the infinities.
-        b.in_range = b.in_range && std::fabs(p.x) < kSkipRange && std::fabs(p.y) < kSkipRange;
-        b.min_x = p.x < b.min_x ? p.x : b.min_x;
-        b.max_x = p.x > b.max_x ? p.x : b.max_x;
-        b.min_y = p.y < b.min_y ? p.y : b.min_y;
-        b.max_y = p.y > b.max_y ? p.y : b.max_y;
+        b.in_range = b.in_range && std::fabs(p.x) < kSafeMagnitude && std::fabs(p.y) < kSafeMagnitude;
+        widen_to(b.rect, p.x, p.y);
     }
     return b;
 }
@@ -51,8 +48,9 @@ inline ControlBox control_box(const CommandRow& row, Point3D start) {
 // a piece, each within a few units in the last place of the box's largest
 // coordinate. Meaningful for boxes in range only.
 inline double rounding_slack(const ControlBox& b) {
-    const double m = std::fmax(std::fmax(std::fabs(b.min_x), std::fabs(b.max_x)),
-                               std::fmax(std::fabs(b.min_y), std::fabs(b.max_y)));
+    const Rect& r = b.rect;
+    const double m = std::fmax(std::fmax(std::fabs(r.min_x), std::fabs(r.max_x)),
+                               std::fmax(std::fabs(r.min_y), std::fabs(r.max_y)));
     return m * 0x1p-40 + 0x1p-500;
 }
 
