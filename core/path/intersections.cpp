@@ -9,6 +9,7 @@
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
 #include "core/path/pieces.h"
+#include "core/path/row_pieces.h"
 #include "core/path/row_runs.h"
 #include "core/shape/line.h"
 #include "core/tolerance.h"

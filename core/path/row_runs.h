@@ -16,8 +16,8 @@
 #include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
-#include "core/path/intersections.h"
 #include "core/path/pieces.h"
+#include "core/path/row_pieces.h"
 #include "core/types.h"
 
 namespace vardel {
