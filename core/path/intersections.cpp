@@ -37,9 +37,10 @@ double squared_distance(Point a, Point b) {
 // Why the share is safe: for pieces d1 = a2 - a1 and d2 = b2 - b1 (w = b1 -
 // a1) the determinant and the two numerators are each within 4u (u = 2^-53)
 // of |d1||d2|, |w||d2| and |w||d1| of their exact values. An accepted pair
-// has a computed |den| >= 1e-9, so with both pieces at most kLongPiece long
-// the exact den is at least 0.998e-9, and the exact parameters lie within
-// [-a, 1 + a] and [-b, 1 + b]: the exact crossing of the two lines lies
+// has a computed |den| >= kParallelEps = 1e-9 (core/shape/line.h), so with
+// both pieces at most kLongPiece long the exact den is at least 0.998e-9,
+// and the exact parameters lie within [-a, 1 + a] and [-b, 1 + b]: the
+// exact crossing of the two lines lies
 // within a |d1| of the first piece and b |d2| of the second. Bounding |w| by
 // |d1| + |d2| plus those distances, their sum is at most
 // 6.0002 * 4u (|d1|^3 + |d2|^3) / 0.998e-9 + 2.0002 u (|d1| + |d2|), which
@@ -47,6 +48,11 @@ double squared_distance(Point a, Point b) {
 // below the true length, and rounding (monotone) only moves widened bounds
 // outward of what the comparison needs.
 double crossing_share(double length) { return 3e-6 * length * length * length + 4e-16 * length; }
+// The argument's steps on the parallel threshold and the long-piece
+// length: the exact den (4u kLongPiece^2 from the computed one) and the two
+// coefficients of the share.
+static_assert(kParallelEps - 4.0 * kUnitRoundoff * kLongPiece * kLongPiece >= 0.998e-9);
+static_assert(6.0002 * 4.0 * kUnitRoundoff / 0.998e-9 < 3e-6 && 2.0002 * kUnitRoundoff < 4e-16);
 
 // What a crossing of a piece of row P with a piece of a later row Q means.
 struct CrossingRule {

@@ -12,12 +12,26 @@ namespace {
 // A NaN coordinate must not slip through std::min and std::max unseen.
 bool finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
 
-// A vertex is computed within 7 u (u = 2^-53) of the magnitude M of the
-// values it is made of (an arc's: 3 u M from its cosine or sine, product and
-// sum; a Bezier's: 7 u M from its weights and their sum), and a range's box
-// within 18 u M more (the three levels of de Casteljau's construction): a
-// slack of 512 u M covers both some twenty times over.
-double rounding_slack(double magnitude) { return magnitude * 0x1p-44 + 0x1p-1000; }
+// A vertex is computed within 7 u (u = 2^-53, kUnitRoundoff) of the
+// magnitude M of the values it is made of (an arc's: 3 u M from its cosine
+// or sine, product and sum; a Bezier's: 7 u M from its weights and their
+// sum), and a range's box within 18 u M more (the three levels of de
+// Casteljau's construction): a slack of 512 u M covers both some twenty
+// times over. The 2^-1000 stands in where M is tiny and a result underflows,
+// each operation then off by at most 2^-1075.
+constexpr double kRangeSlack = 512.0 * kUnitRoundoff;
+static_assert(kRangeSlack == 0x1p-44);
+double rounding_slack(double magnitude) { return magnitude * kRangeSlack + 0x1p-1000; }
+
+// The slack of rows_vertex_reach, M the magnitude of the union box: a
+// vertex lies within 7 u M of its exact point (as above), that point within
+// its row's hull, and the hull's bounds within 8 u M of their exact values
+// (an arc's: at most four roundings, a centre, a difference, a hypot and a
+// sum, of values below 2 M; the others are the row's own values). 2^23 u M
+// covers those 15 u M over half a million times, room for starts the
+// flattening sees a few units off the row ends.
+constexpr double kReachSlack = 0x1p23 * kUnitRoundoff;
+static_assert(kReachSlack == 0x1p-30);
 
 Rect rect_of_ends(const PieceRange& r) { return rect_between(r.from.x, r.from.y, r.to.x, r.to.y); }
 
@@ -44,8 +58,10 @@ double blossom(double p0, double p1, double p2, double p3, double a, double b, d
 // point: its computed |dx| + |dy| exceeds the exact one by 28 u M and a few
 // units in its last place at most, which 128 u M covers; the parameters'
 // own rounding moves the points by far less.
+constexpr double kStepSlack = 128.0 * kUnitRoundoff;
+static_assert(kStepSlack == 0x1p-46);
 bool step_within(double step, double magnitude, double length) {
-    return 1.5 * step + magnitude * 0x1p-46 <= length;
+    return 1.5 * step + magnitude * kStepSlack <= length;
 }
 
 }  // namespace
@@ -76,7 +92,9 @@ std::optional<Rect> ArcPieceRanges::box(const PieceRange& r) const {
     }
     const double lo = std::min(a0, a1), hi = std::max(a0, a1), reach = std::max(q0, q1);
     constexpr double kQuarter = 1.5707963267948966;
-    constexpr double kMargin = 1e-9;  // far beyond the angles' rounding
+    // Angles below 64 in magnitude (bounded_) are computed within a few u of
+    // 64, some 1e-14: the margin lies far beyond that.
+    constexpr double kMargin = 1e-9;
     if (hi - lo >= 4.0 * kQuarter) {
         widen_to(b, p.cx - reach, p.cy - reach);
         widen_to(b, p.cx + reach, p.cy + reach);
@@ -184,7 +202,7 @@ std::optional<Rect> rows_vertex_reach(std::span<const CommandRow> rows, Point3D 
     const double magnitude =
         std::max(std::max(std::fabs(r.min_x), std::fabs(r.max_x)), std::max(std::fabs(r.min_y), std::fabs(r.max_y)));
     if (!(magnitude < kSafeMagnitude)) return std::nullopt;  // the rounding bound needs it
-    const double slack = magnitude * 0x1p-30 + 0x1p-1000;
+    const double slack = magnitude * kReachSlack + 0x1p-1000;  // the floor as for the ranges' boxes
     return widened(r, slack);
 }
 

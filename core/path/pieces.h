@@ -63,9 +63,9 @@ Rect row_vertex_hull(const CommandRow& row, Point3D start);
 // row_vertex_hull boxes, widened by 2^-30 of its magnitude. Every vertex is
 // computed within a few units in the last place of that magnitude, from
 // starts that differ from the row ends by as little, which the slack covers
-// many times over. None when a bound is not
-// finite or beyond 2^500, where the arithmetic may overflow or lose its
-// relative error bound.
+// many times over (the count is in pieces.cpp). None when a bound is not
+// finite or not below kSafeMagnitude, where the arithmetic may overflow or
+// lose its relative error bound.
 std::optional<Rect> rows_vertex_reach(std::span<const CommandRow> rows, Point3D start = {});
 
 // A curve's pieces by ranges of their indices, each with a box that holds

@@ -108,6 +108,14 @@ double get_total_distance(const CommandRows& rows) {
 
 namespace {
 
+// A piece whose computed squared length is below kZeroSq, so shorter than
+// 1e-6 (1 + 2u), is measured from its start, at most that far from its
+// nearest point; twice 1e-6 covers it.
+constexpr double kShortPiece = 1e-6;
+static_assert(kShortPiece * kShortPiece == kZeroSq);
+constexpr double kShortPieceReach = 2.0 * kShortPiece;
+static_assert(kShortPieceReach == 2e-6);
+
 // An upper bound on the distance (not squared) that the nearest row can
 // give: the distance to the nearest end point of a Line or Bezier row, plus
 // that row's slack. Each such end point is a point of its row's pieces, and
@@ -115,6 +123,7 @@ namespace {
 // 1e-6 by which a piece too short to project onto is measured from its
 // start instead. Infinity when no row qualifies. Rows past one that does not
 // decode are not looked at, nor are rows out of the skip range.
+
 double end_point_reach(const CommandRows& rows, double x, double y) {
     double nearest_sq = std::numeric_limits<double>::infinity();
     double slack = 0.0;
@@ -133,7 +142,7 @@ double end_point_reach(const CommandRows& rows, double x, double y) {
             const double d_sq = dx * dx + dy * dy;
             if (b.in_range && d_sq < nearest_sq) {
                 nearest_sq = d_sq;
-                slack = rounding_slack(b) + 2e-6;
+                slack = rounding_slack(b) + kShortPieceReach;
             }
         }
         start = end;

@@ -10,7 +10,6 @@ namespace vardel {
 
 namespace {
 
-constexpr double kParallelEps = kZero;
 constexpr double kDegenerateLengthSq = kZeroSq;
 
 // Limits v to [lo, hi]; a NaN stays NaN (it fails both tests).
