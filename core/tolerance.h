@@ -29,6 +29,12 @@ inline constexpr double kMeasureResolution = 0.1;
 // closedness tests.
 inline constexpr double kDefaultTolerance = 1e-6;
 
+// The unit roundoff u: a correctly rounded operation on doubles lands
+// within u of its exact result, relative to it (away from underflow and
+// overflow). The rounding bounds of the core count in it.
+inline constexpr double kUnitRoundoff = DBL_EPSILON / 2;
+static_assert(kUnitRoundoff == 0x1p-53);
+
 // Magnitudes below this can be squared, multiplied in pairs and such
 // products summed a few at a time without overflow: (2^500)^2 = 2^1000
 // leaves a factor of 2^23 below the largest double.

@@ -1,7 +1,9 @@
 // Plain value types shared by every part of the geometry core.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,10 +28,64 @@ struct Rect {
     double max_y = 0.0;
 };
 
+// The rules of rects, shared so that each is written once. Each keeps a
+// fixed behaviour on NaN, said beside it; std::min(a, b) and std::max(a, b)
+// give a when either is NaN.
+
 // Whether (x, y) lies outside the rect, its bounds counting as inside; a
 // comparison with NaN never puts a point outside.
 inline bool outside_rect(const Rect& r, double x, double y) noexcept {
     return x < r.min_x || x > r.max_x || y < r.min_y || y > r.max_y;
+}
+
+// Whether p lies in the rect, its bounds included; false on NaN.
+inline bool rect_holds(const Rect& r, Point p) noexcept {
+    return r.min_x <= p.x && p.x <= r.max_x && r.min_y <= p.y && p.y <= r.max_y;
+}
+
+// Whether `inner` lies in `outer`, bounds included; false on NaN.
+inline bool rect_holds(const Rect& outer, const Rect& inner) noexcept {
+    return inner.min_x >= outer.min_x && inner.min_y >= outer.min_y && outer.max_x >= inner.max_x &&
+           outer.max_y >= inner.max_y;
+}
+
+// Whether two rects share a point, touching ones included; true when a
+// bound is NaN (no separation is found).
+inline bool rects_overlap(const Rect& p, const Rect& q) noexcept {
+    return !(q.min_x > p.max_x || p.min_x > q.max_x || q.min_y > p.max_y || p.min_y > q.max_y);
+}
+
+// The rect of the two points (x0, y0) and (x1, y1); a NaN takes the first
+// point's coordinate.
+inline Rect rect_between(double x0, double y0, double x1, double y1) noexcept {
+    return Rect{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+// The rect of two rects; a NaN takes a's bound.
+inline Rect rect_union(const Rect& a, const Rect& b) noexcept {
+    return Rect{std::min(a.min_x, b.min_x), std::min(a.min_y, b.min_y), std::max(a.max_x, b.max_x),
+                std::max(a.max_y, b.max_y)};
+}
+
+// r grown to hold (x, y); a NaN keeps r's bound.
+inline void widen_to(Rect& r, double x, double y) noexcept {
+    r.min_x = std::min(r.min_x, x);
+    r.min_y = std::min(r.min_y, y);
+    r.max_x = std::max(r.max_x, x);
+    r.max_y = std::max(r.max_y, y);
+}
+
+// As widen_to with fmin and fmax: a NaN on either side gives the other one.
+inline void widen_to_ignoring_nan(Rect& r, double x, double y) noexcept {
+    r.min_x = std::fmin(r.min_x, x);
+    r.min_y = std::fmin(r.min_y, y);
+    r.max_x = std::fmax(r.max_x, x);
+    r.max_y = std::fmax(r.max_y, y);
+}
+
+// r widened by `margin` on every side.
+inline Rect widened(const Rect& r, double margin) noexcept {
+    return Rect{r.min_x - margin, r.min_y - margin, r.max_x + margin, r.max_y + margin};
 }
 
 struct IntPoint {

@@ -195,6 +195,21 @@ def test_normalize_polygons(polygons, expected):
     assert P.normalize_polygons(polygons) == expected
 
 
+# A NaN coordinate leaves the bounds as they are, but one of the first
+# vertex, which the bounds of one polygon start from, stays.
+@pytest.mark.parametrize(
+    "bounds, polygons, expected",
+    [
+        (lambda ps: P.get_polygon_bounds(ps[0]), [[(NAN, 5.0), (2.0, NAN), (3.0, 1.0)]], (NAN, 1.0, NAN, 5.0)),
+        (lambda ps: P.get_polygon_bounds(ps[0]), [[(3.0, 1.0), (NAN, 5.0), (2.0, NAN)]], (2.0, 1.0, 3.0, 5.0)),
+        (P.get_polygon_group_bounds, [[(NAN, 5.0), (2.0, NAN)], [(3.0, 1.0)]], (2.0, 1.0, 3.0, 5.0)),
+    ],
+    ids=["nan-first", "nan-later", "group"],
+)
+def test_polygon_bounds_with_nan(bounds, polygons, expected):
+    assert [repr(v) for v in bounds(polygons)] == [repr(v) for v in expected]
+
+
 def test_normalize_polygons_skips_nan_for_the_minimum():
     moved, min_x, min_y = P.normalize_polygons([[(NAN, 5.0), (2.0, NAN), (3.0, 1.0)]])
     assert (min_x, min_y) == (2.0, 1.0)

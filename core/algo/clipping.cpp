@@ -62,10 +62,16 @@ bool margin_holds(double v) {
 
 // The crossing's x, (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x, for a
 // probe strictly within the edge's y-range, differs from the exact one (in
-// the edge's x-range) by at most 8 units in 2^-53 of |a.x| + |b.x|, plus
-// 2^-511 from an underflow in the product; the margin is four times that.
+// the edge's x-range) by at most 8 u (u = kUnitRoundoff) of |a.x| + |b.x|:
+// five roundings (three differences, the product and the quotient) each
+// within u relative, the quotient's factor (py - a.y) / (b.y - a.y) being
+// in [0, 1], and the sum's rounding, of a value below |a.x| + |b.x|, give
+// 6 u and terms in u^2. An underflow in the product adds at most 2^-511.
+// The margin is four times the 8 u and 2^11 times the 2^-511.
+constexpr double kCrossingSlack = 4.0 * 8.0 * kUnitRoundoff;
+static_assert(kCrossingSlack == 0x1p-48);
 double crossing_margin(const Point& a, const Point& b) {
-    return (std::fabs(a.x) + std::fabs(b.x)) * 0x1p-48 + 0x1p-500;
+    return (std::fabs(a.x) + std::fabs(b.x)) * kCrossingSlack + 0x1p-500;
 }
 
 // Probe indices [begin, end).

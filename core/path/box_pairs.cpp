@@ -12,14 +12,14 @@ constexpr size_t kSample = 1024;
 // The median width of the sampled boxes on one axis over the spread of
 // their low ends between the 10% and 90% quantiles: about the share of the
 // other boxes that one box meets in a sweep along that axis.
-double crowding(std::span<const Box> first, std::span<const Box> second, bool along_y) {
+double crowding(std::span<const Rect> first, std::span<const Rect> second, bool along_y) {
     std::vector<double> widths, lows;
     const size_t total = first.size() + second.size();
     const size_t stride = total > kSample ? total / kSample : 1;
     for (size_t k = 0; k < total; k += stride) {
-        const Box& b = k < first.size() ? first[k] : second[k - first.size()];
-        const double lo = along_y ? b.min.y : b.min.x;
-        const double hi = along_y ? b.max.y : b.max.x;
+        const Rect& b = k < first.size() ? first[k] : second[k - first.size()];
+        const double lo = low_end(b, along_y);
+        const double hi = high_end(b, along_y);
         const double width = hi - lo;
         widths.push_back(std::isnan(width) ? 0.0 : width);  // inf - inf
         lows.push_back(lo);
@@ -38,13 +38,13 @@ double crowding(std::span<const Box> first, std::span<const Box> second, bool al
 
 }  // namespace
 
-bool sweep_along_y(std::span<const Box> first, std::span<const Box> second) {
+bool sweep_along_y(std::span<const Rect> first, std::span<const Rect> second) {
     // A few boxes cost little along either axis; choosing would cost more.
     if (first.size() + second.size() < 32) return false;
     return crowding(first, second, true) < crowding(first, second, false);
 }
 
-SweepOrder sweep_order(std::span<const Box> boxes, bool along_y) {
+SweepOrder sweep_order(std::span<const Rect> boxes, bool along_y) {
     SweepOrder s;
     bool in_order = true;
     for (size_t i = 1; i < boxes.size() && in_order; ++i) {

@@ -18,18 +18,6 @@
 
 namespace vardel {
 
-struct Box {
-    Point min;
-    Point max;
-};
-
-inline Box box_of(const Rect& r) { return Box{{r.min_x, r.min_y}, {r.max_x, r.max_y}}; }
-
-// Touching boxes overlap.
-inline bool boxes_overlap(const Box& p, const Box& q) {
-    return !(q.min.x > p.max.x || p.min.x > q.max.x || q.min.y > p.max.y || p.min.y > q.max.y);
-}
-
 // The axis of a sweep: the one chosen for the boxes, or (for tests that hold
 // each to brute force) one forced.
 enum class SweepAxis { chosen, x, y };
@@ -37,14 +25,14 @@ enum class SweepAxis { chosen, x, y };
 namespace box_pairs_detail {
 
 // Whether to sweep along y rather than x for these boxes (together).
-bool sweep_along_y(std::span<const Box> first, std::span<const Box> second);
+bool sweep_along_y(std::span<const Rect> first, std::span<const Rect> second);
 
-inline bool along_y(SweepAxis axis, std::span<const Box> first, std::span<const Box> second) {
+inline bool along_y(SweepAxis axis, std::span<const Rect> first, std::span<const Rect> second) {
     return axis == SweepAxis::chosen ? sweep_along_y(first, second) : axis == SweepAxis::y;
 }
 
-inline double low_end(const Box& b, bool along_y) { return along_y ? b.min.y : b.min.x; }
-inline double high_end(const Box& b, bool along_y) { return along_y ? b.max.y : b.max.x; }
+inline double low_end(const Rect& b, bool along_y) { return along_y ? b.min_y : b.min_x; }
+inline double high_end(const Rect& b, bool along_y) { return along_y ? b.max_y : b.max_x; }
 
 // The order of the sweep: the indexes of the boxes by ascending low end on
 // the axis, or none when the boxes come in that order already (paths often
@@ -54,27 +42,27 @@ struct SweepOrder {
     size_t operator[](size_t k) const { return order.empty() ? k : order[k]; }
 };
 
-SweepOrder sweep_order(std::span<const Box> boxes, bool along_y);
+SweepOrder sweep_order(std::span<const Rect> boxes, bool along_y);
 
 }  // namespace box_pairs_detail
 
 // Calls fn(i, j), i < j indexes of `boxes`, once for every pair whose boxes
 // overlap, until fn returns true; returns whether it did. No bound may be NaN.
 template <class F>
-bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn, SweepAxis axis = SweepAxis::chosen) {
+bool any_overlapping_box_pair(std::span<const Rect> boxes, F&& fn, SweepAxis axis = SweepAxis::chosen) {
     using namespace box_pairs_detail;
     const bool along_y = box_pairs_detail::along_y(axis, boxes, {});
     const SweepOrder s = sweep_order(boxes, along_y);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const size_t pi = s[i];
-        const Box& p = boxes[pi];
+        const Rect& p = boxes[pi];
         const double hi = high_end(p, along_y);
         for (size_t k = i + 1; k < boxes.size(); ++k) {
             const size_t qi = s[k];
-            const Box& q = boxes[qi];
+            const Rect& q = boxes[qi];
             if (low_end(q, along_y) > hi) break;
             count_steps();
-            if (boxes_overlap(p, q) && fn(std::min(pi, qi), std::max(pi, qi))) return true;
+            if (rects_overlap(p, q) && fn(std::min(pi, qi), std::max(pi, qi))) return true;
         }
     }
     return false;
@@ -84,7 +72,7 @@ bool any_overlapping_box_pair(std::span<const Box> boxes, F&& fn, SweepAxis axis
 // pair whose boxes overlap, until fn returns true; returns whether it did.
 // No bound may be NaN.
 template <class F>
-bool any_overlapping_box_pair_between(std::span<const Box> first, std::span<const Box> second, F&& fn,
+bool any_overlapping_box_pair_between(std::span<const Rect> first, std::span<const Rect> second, F&& fn,
                                       SweepAxis axis = SweepAxis::chosen) {
     using namespace box_pairs_detail;
     if (first.empty() || second.empty()) return false;
@@ -96,24 +84,24 @@ bool any_overlapping_box_pair_between(std::span<const Box> first, std::span<cons
     // that start within its range.
     size_t i = 0, j = 0;
     while (i < first.size() && j < second.size()) {
-        const Box& p = first[a[i]];
-        const Box& q = second[b[j]];
+        const Rect& p = first[a[i]];
+        const Rect& q = second[b[j]];
         if (!(low_end(p, along_y) > low_end(q, along_y))) {
             const double hi = high_end(p, along_y);
             for (size_t k = j; k < second.size(); ++k) {
-                const Box& other = second[b[k]];
+                const Rect& other = second[b[k]];
                 if (low_end(other, along_y) > hi) break;
                 count_steps();
-                if (boxes_overlap(p, other) && fn(a[i], b[k])) return true;
+                if (rects_overlap(p, other) && fn(a[i], b[k])) return true;
             }
             ++i;
         } else {
             const double hi = high_end(q, along_y);
             for (size_t k = i; k < first.size(); ++k) {
-                const Box& other = first[a[k]];
+                const Rect& other = first[a[k]];
                 if (low_end(other, along_y) > hi) break;
                 count_steps();
-                if (boxes_overlap(other, q) && fn(a[k], b[j])) return true;
+                if (rects_overlap(other, q) && fn(a[k], b[j])) return true;
             }
             ++j;
         }

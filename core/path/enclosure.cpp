@@ -31,6 +31,18 @@ std::optional<Rect> vertex_reach(const CommandRows& rows) {
     // starts the flattening sees.
     constexpr double kArcPieceRoom = static_cast<double>(kMaxArcSegments / 2);
     constexpr double kBezierPieceRoom = static_cast<double>(kMaxBezierSegments / 2);
+    // Pieces per unit of length at the measuring resolution (1 / 0.1 rounds
+    // to exactly 10).
+    constexpr double kPiecesPerLength = 1.0 / kMeasureResolution;
+    static_assert(kPiecesPerLength == 10.0);
+    // A full turn at the mean radius is pi (r0 + r1) long: its pieces per
+    // unit of r0 + r1, pi / resolution, rounded up to a power of two.
+    constexpr double kArcPiecesPerRadii = [] {
+        double p = 1.0;
+        while (p < kPi * kPiecesPerLength) p *= 2.0;
+        return p;
+    }();
+    static_assert(kArcPiecesPerRadii == 32.0);
     Point3D start{};
     for (const CommandRow& row : rows) {
         const Point3D end = row_end(row);
@@ -39,15 +51,15 @@ std::optional<Rect> vertex_reach(const CommandRows& rows) {
                 const double cx = start.x + row[COL_I], cy = start.y + row[COL_J];
                 const double r0 = std::hypot(start.x - cx, start.y - cy);
                 const double r1 = std::hypot(end.x - cx, end.y - cy);
-                // At most a full turn at the mean radius, in pieces of 0.1.
-                if (!((r0 + r1) * 32.0 < kArcPieceRoom)) return std::nullopt;
+                // At most a full turn at the mean radius.
+                if (!((r0 + r1) * kArcPiecesPerRadii < kArcPieceRoom)) return std::nullopt;
                 break;
             }
             case CommandType::Bezier: {
                 const double length = std::hypot(row[COL_C2X] - end.x, row[COL_C2Y] - end.y) +
                                       (std::hypot(row[COL_C1X] - row[COL_C2X], row[COL_C1Y] - row[COL_C2Y]) +
                                        std::hypot(start.x - row[COL_C1X], start.y - row[COL_C1Y]));
-                if (!(length * 10.0 < kBezierPieceRoom)) return std::nullopt;
+                if (!(length * kPiecesPerLength < kBezierPieceRoom)) return std::nullopt;
                 break;
             }
             default:
@@ -67,10 +79,7 @@ bool encloses(const Geometry& container, const Geometry& content) {
     const Rect outer = geometry_rect(container);
     const Rect inner = geometry_rect(content);
     // Written so that a NaN bound fails.
-    if (!(inner.min_x >= outer.min_x && inner.min_y >= outer.min_y && outer.max_x >= inner.max_x &&
-          outer.max_y >= inner.max_y)) {
-        return false;
-    }
+    if (!rect_holds(outer, inner)) return false;
     if (find_any_intersection(container.data, content.data, false, false)) return false;
     const std::vector<Polygon3D> runs = content.segments();
     if (runs.empty() || runs.front().empty()) return false;

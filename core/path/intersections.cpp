@@ -9,6 +9,7 @@
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
 #include "core/path/pieces.h"
+#include "core/path/row_pieces.h"
 #include "core/path/row_runs.h"
 #include "core/shape/line.h"
 #include "core/tolerance.h"
@@ -36,9 +37,10 @@ double squared_distance(Point a, Point b) {
 // Why the share is safe: for pieces d1 = a2 - a1 and d2 = b2 - b1 (w = b1 -
 // a1) the determinant and the two numerators are each within 4u (u = 2^-53)
 // of |d1||d2|, |w||d2| and |w||d1| of their exact values. An accepted pair
-// has a computed |den| >= 1e-9, so with both pieces at most kLongPiece long
-// the exact den is at least 0.998e-9, and the exact parameters lie within
-// [-a, 1 + a] and [-b, 1 + b]: the exact crossing of the two lines lies
+// has a computed |den| >= kParallelEps = 1e-9 (core/shape/line.h), so with
+// both pieces at most kLongPiece long the exact den is at least 0.998e-9,
+// and the exact parameters lie within [-a, 1 + a] and [-b, 1 + b]: the
+// exact crossing of the two lines lies
 // within a |d1| of the first piece and b |d2| of the second. Bounding |w| by
 // |d1| + |d2| plus those distances, their sum is at most
 // 6.0002 * 4u (|d1|^3 + |d2|^3) / 0.998e-9 + 2.0002 u (|d1| + |d2|), which
@@ -46,11 +48,11 @@ double squared_distance(Point a, Point b) {
 // below the true length, and rounding (monotone) only moves widened bounds
 // outward of what the comparison needs.
 double crossing_share(double length) { return 3e-6 * length * length * length + 4e-16 * length; }
-
-Box widened_box(const Segment3D& s, double share) {
-    return Box{{std::min(s.x0, s.x1) - share, std::min(s.y0, s.y1) - share},
-               {std::max(s.x0, s.x1) + share, std::max(s.y0, s.y1) + share}};
-}
+// The argument's steps on the parallel threshold and the long-piece
+// length: the exact den (4u kLongPiece^2 from the computed one) and the two
+// coefficients of the share.
+static_assert(kParallelEps - 4.0 * kUnitRoundoff * kLongPiece * kLongPiece >= 0.998e-9);
+static_assert(6.0002 * 4.0 * kUnitRoundoff / 0.998e-9 < 3e-6 && 2.0002 * kUnitRoundoff < 4e-16);
 
 // What a crossing of a piece of row P with a piece of a later row Q means.
 struct CrossingRule {
@@ -84,7 +86,7 @@ struct CrossingRule {
 // boxes, and the longer ones.
 struct PieceSet {
     std::vector<Segment3D> pieces;
-    std::vector<Box> boxes;
+    std::vector<Rect> boxes;
     std::vector<Segment3D> long_pieces;
 
     size_t size() const { return pieces.size() + long_pieces.size(); }
@@ -107,14 +109,14 @@ struct PieceSet {
 // made. A piece's share grows with its length, which is at most that of
 // the box.
 template <class Flush>
-void gather_pieces(const RowView& row, const Box* reach, PieceSet& set, const bool& stop, Flush&& flush) {
+void gather_pieces(const RowView& row, const Rect* reach, PieceSet& set, const bool& stop, Flush&& flush) {
     const auto take = [&](const Segment3D& s) {
         if (stop || has_nan_coordinate(s)) return;
         if (is_long(s)) {
             set.long_pieces.push_back(s);
         } else {
-            const Box box = widened_box(s, crossing_share(piece_length(s)));
-            if (reach && !boxes_overlap(box, *reach)) return;
+            const Rect box = widened(piece_box(s), crossing_share(piece_length(s)));
+            if (reach && !rects_overlap(box, *reach)) return;
             set.pieces.push_back(s);
             set.boxes.push_back(box);
         }
@@ -125,23 +127,20 @@ void gather_pieces(const RowView& row, const Box* reach, PieceSet& set, const bo
     };
     const bool ranged = reach && row.pieces && row.vertices.empty() &&
                         with_piece_ranges(*row.pieces, [&](const auto& curve) {
-                            const auto may_reach = [&](const Box* box) {
+                            const auto may_reach = [&](const Rect* box) {
                                 if (stop) return false;
                                 if (!box) return true;
                                 double length =
-                                    std::fabs(box->max.x - box->min.x) + std::fabs(box->max.y - box->min.y);
+                                    std::fabs(box->max_x - box->min_x) + std::fabs(box->max_y - box->min_y);
                                 if (!(length <= kLongPiece)) {
                                     if (row.has_long_piece) return true;
                                     length = kLongPiece;  // no piece is longer
                                 }
-                                const double share = crossing_share(length);
-                                const Box wide{{box->min.x - share, box->min.y - share},
-                                               {box->max.x + share, box->max.y + share}};
-                                return boxes_overlap(wide, *reach);
+                                return rects_overlap(widened(*box, crossing_share(length)), *reach);
                             };
                             walk_piece_ranges(
                                 curve, may_reach,
-                                [](const std::optional<Box>&, const std::optional<Box>&) { return false; },
+                                [](const std::optional<Rect>&, const std::optional<Rect>&) { return false; },
                                 [&](const PieceRange& r) { for_each_range_piece(curve, r, take); });
                         });
     if (!ranged) for_each_view_piece(row, take);
@@ -171,25 +170,24 @@ bool sets_hit(const PieceSet& p, const PieceSet& q, const CrossingRule& rule) {
             if (rule.is_hit(a, b)) return true;
         }
     }
-    return any_overlapping_box_pair_between(std::span<const Box>(p.boxes), std::span<const Box>(q.boxes),
+    return any_overlapping_box_pair_between(std::span<const Rect>(p.boxes), std::span<const Rect>(q.boxes),
                                             [&](size_t i, size_t j) { return rule.is_hit(p.pieces[i], q.pieces[j]); });
 }
 
 // The other row's box widened by the largest share, or none when it has
 // long pieces.
-std::optional<Box> reach_of(const RowView& other) {
+std::optional<Rect> reach_of(const RowView& other) {
     if (other.has_long_piece) return std::nullopt;
-    const double share = crossing_share(kLongPiece);
-    return Box{{other.box.min.x - share, other.box.min.y - share}, {other.box.max.x + share, other.box.max.y + share}};
+    return widened(other.box, crossing_share(kLongPiece));
 }
 
 // The box of a part's widened piece boxes, or none when it holds a long
 // piece: a piece of the other row whose widened box misses it is compared
 // with no piece of the part.
-std::optional<Box> reach_of(const PieceSet& part) {
+std::optional<Rect> reach_of(const PieceSet& part) {
     if (!part.long_pieces.empty()) return std::nullopt;
-    Box r = part.boxes.front();
-    for (const Box& b : part.boxes) r = box_union(r, b);
+    Rect r = part.boxes.front();
+    for (const Rect& b : part.boxes) r = rect_union(r, b);
     return r;
 }
 
@@ -197,10 +195,10 @@ std::optional<Box> reach_of(const PieceSet& part) {
 // are compared a part of P at a time against a part of Q at a time, only
 // the pieces of Q being gathered that can meet the part of P.
 bool pair_hits(const RowView& p, const RowView& q, const CrossingRule& rule, PieceSet& part_p, PieceSet& part_q) {
-    const std::optional<Box> reach_p = reach_of(q);
+    const std::optional<Rect> reach_p = reach_of(q);
     bool hit = false;
     gather_pieces(p, reach_p ? &*reach_p : nullptr, part_p, hit, [&] {
-        const std::optional<Box> reach_q = reach_of(part_p);
+        const std::optional<Rect> reach_q = reach_of(part_p);
         gather_pieces(q, reach_q ? &*reach_q : nullptr, part_q, hit, [&] {
             hit = sets_hit(part_p, part_q, rule);
         });
@@ -232,7 +230,7 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         const DrawnRuns runs_b(b, &bounds_a);
         const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) { return compare(runs_a, p, runs_b, q); };
         return any_overlapping_box_pair_between(
-            std::span<const Box>(runs_a.boxes), std::span<const Box>(runs_b.boxes),
+            std::span<const Rect>(runs_a.boxes), std::span<const Rect>(runs_b.boxes),
             [&](size_t i, size_t j) { return any_overlapping_row_pair(runs_a, i, runs_b, j, false, room, pair); });
     }
     // Runs come in row order, so the rows of the first of two runs come
@@ -251,7 +249,7 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
     for (size_t i = 0; i < runs_a.runs.size(); ++i) {
         if (any_overlapping_row_pair(runs_a, i, runs_a, i, true, room, self_pair)) return true;
     }
-    return any_overlapping_box_pair(std::span<const Box>(runs_a.boxes), [&](size_t i, size_t j) {
+    return any_overlapping_box_pair(std::span<const Rect>(runs_a.boxes), [&](size_t i, size_t j) {
         return any_overlapping_row_pair(runs_a, i, runs_a, j, false, room, self_pair);
     });
 }

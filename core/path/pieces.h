@@ -13,7 +13,6 @@
 
 #include "core/command.h"
 #include "core/interrupt.h"
-#include "core/path/box_pairs.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/tolerance.h"
@@ -64,9 +63,9 @@ Rect row_vertex_hull(const CommandRow& row, Point3D start);
 // row_vertex_hull boxes, widened by 2^-30 of its magnitude. Every vertex is
 // computed within a few units in the last place of that magnitude, from
 // starts that differ from the row ends by as little, which the slack covers
-// many times over. None when a bound is not
-// finite or beyond 2^500, where the arithmetic may overflow or lose its
-// relative error bound.
+// many times over (the count is in pieces.cpp). None when a bound is not
+// finite or not below kSafeMagnitude, where the arithmetic may overflow or
+// lose its relative error bound.
 std::optional<Rect> rows_vertex_reach(std::span<const CommandRow> rows, Point3D start = {});
 
 // A curve's pieces by ranges of their indices, each with a box that holds
@@ -93,7 +92,7 @@ public:
     Point3D vertex(uint64_t k) const { return k == 0 ? plan_.start : planned_arc_vertex(plan_, k); }
     // None when the plan's values are not finite or too large for the
     // rounding bound.
-    std::optional<Box> box(const PieceRange& r) const;
+    std::optional<Rect> box(const PieceRange& r) const;
     // Whether every piece is surely no longer than `length` in |dx| + |dy|
     // (false when that is not known): a step of the angle moves a vertex
     // along its circle by at most the largest radius times the step, and a
@@ -116,7 +115,7 @@ public:
     explicit BezierPieceRanges(const BezierRowPlan& plan);
     uint64_t count() const { return plan_.count; }
     Point3D vertex(uint64_t k) const;
-    std::optional<Box> box(const PieceRange& r) const;
+    std::optional<Rect> box(const PieceRange& r) const;
     // As for arcs: a coordinate of the curve moves by at most three times
     // the largest step of that coordinate between its control points for
     // each unit of t.
@@ -144,17 +143,17 @@ void for_each_range_piece(const Curve& curve, const PieceRange& r, F&& fn) {
 inline constexpr uint64_t kLeafPieces = 32;
 
 // Walks a curve's ranges from the whole of it down, halving them, in depth
-// first order: want(const Box*) says whether a range (its box, or null when
+// first order: want(const Rect*) says whether a range (its box, or null when
 // it has none) is to be looked into, leaf(const PieceRange&) is called for a
 // wanted range of at most kLeafPieces, and right_first(const
-// std::optional<Box>& left, const std::optional<Box>& right) whether the
+// std::optional<Rect>& left, const std::optional<Rect>& right) whether the
 // right half of a range is walked before its left half. A range's box is
 // asked of want when the walk comes to it, after the ranges before it.
 template <class Curve, class Want, class Order, class Leaf>
 void walk_piece_ranges(const Curve& curve, Want&& want, Order&& right_first, Leaf&& leaf) {
     struct Node {
         PieceRange range;
-        std::optional<Box> box;
+        std::optional<Rect> box;
     };
     // Each split replaces a range by two of half its size: a count below
     // 2^64 leaves at most two ranges for each of 64 levels on the stack.

@@ -19,13 +19,6 @@ namespace vardel {
 
 namespace {
 
-void widen(Rect& r, double x, double y) {
-    r.min_x = std::fmin(r.min_x, x);
-    r.min_y = std::fmin(r.min_y, y);
-    r.max_x = std::fmax(r.max_x, x);
-    r.max_y = std::fmax(r.max_y, y);
-}
-
 // One axis of one cubic (b, c, d, e): [lo, hi] from its ends, widened at
 // the derivative's roots strictly inside (0, 1).
 void axis_extent(double b, double c, double d, double e, double& lo, double& hi) {
@@ -60,7 +53,7 @@ Rect get_bounding_rect(const CommandRows& rows) {
     Rect r{inf, inf, -inf, -inf};
     for (const CommandRow& row : rows) {
         const Point3D e = command_end(command_from_row_or_throw(row));
-        widen(r, e.x, e.y);
+        widen_to_ignoring_nan(r, e.x, e.y);
     }
     // Every row is valid from here on: the later walks read the columns.
     Point3D start{};
@@ -69,8 +62,8 @@ Rect get_bounding_rect(const CommandRows& rows) {
         if (command_type(row) == CommandType::Arc) {
             const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y},
                                             Point{row[COL_I], row[COL_J]}, arc_is_clockwise(row));
-            widen(r, box.min_x, box.min_y);
-            widen(r, box.max_x, box.max_y);
+            widen_to_ignoring_nan(r, box.min_x, box.min_y);
+            widen_to_ignoring_nan(r, box.max_x, box.max_y);
         }
         start = end;
     }
@@ -115,6 +108,14 @@ double get_total_distance(const CommandRows& rows) {
 
 namespace {
 
+// A piece whose computed squared length is below kZeroSq, so shorter than
+// 1e-6 (1 + 2u), is measured from its start, at most that far from its
+// nearest point; twice 1e-6 covers it.
+constexpr double kShortPiece = 1e-6;
+static_assert(kShortPiece * kShortPiece == kZeroSq);
+constexpr double kShortPieceReach = 2.0 * kShortPiece;
+static_assert(kShortPieceReach == 2e-6);
+
 // An upper bound on the distance (not squared) that the nearest row can
 // give: the distance to the nearest end point of a Line or Bezier row, plus
 // that row's slack. Each such end point is a point of its row's pieces, and
@@ -122,6 +123,7 @@ namespace {
 // 1e-6 by which a piece too short to project onto is measured from its
 // start instead. Infinity when no row qualifies. Rows past one that does not
 // decode are not looked at, nor are rows out of the skip range.
+
 double end_point_reach(const CommandRows& rows, double x, double y) {
     double nearest_sq = std::numeric_limits<double>::infinity();
     double slack = 0.0;
@@ -140,7 +142,7 @@ double end_point_reach(const CommandRows& rows, double x, double y) {
             const double d_sq = dx * dx + dy * dy;
             if (b.in_range && d_sq < nearest_sq) {
                 nearest_sq = d_sq;
-                slack = rounding_slack(b) + 2e-6;
+                slack = rounding_slack(b) + kShortPieceReach;
             }
         }
         start = end;
@@ -152,7 +154,7 @@ double end_point_reach(const CommandRows& rows, double x, double y) {
 // the closest-point search allows: its length is at most three times the sum
 // of the box's sides.
 bool may_be_refused(const CommandRow& row, Point3D start, const ControlBox& b) {
-    const double sides = (b.max_x - b.min_x) + (b.max_y - b.min_y);
+    const double sides = (b.rect.max_x - b.rect.min_x) + (b.rect.max_y - b.rect.min_y);
     if (3.0 * sides < static_cast<double>(kMaxClosestPointSamples / 2) * 0.005) return false;
     return bezier_closest_point_samples(row, start) > kMaxClosestPointSamples;
 }
@@ -167,9 +169,9 @@ bool may_be_refused(const CommandRow& row, Point3D start, const ControlBox& b) {
 bool bezier_row_out_of_reach(const CommandRow& row, Point3D start, double x, double y, double limit_sq) {
     const ControlBox b = control_box(row, start);
     if (!b.in_range) return false;
-    const double slack = rounding_slack(b);
-    const double gx = std::fmax(0.0, std::fmax((b.min_x - slack) - x, x - (b.max_x + slack)));
-    const double gy = std::fmax(0.0, std::fmax((b.min_y - slack) - y, y - (b.max_y + slack)));
+    const Rect w = widened(b.rect, rounding_slack(b));
+    const double gx = std::fmax(0.0, std::fmax(w.min_x - x, x - w.max_x));
+    const double gy = std::fmax(0.0, std::fmax(w.min_y - y, y - w.max_y));
     const double gap_sq = gx * gx + gy * gy;
     return gap_sq > kSkipFloorSq && gap_sq > limit_sq * kSkipMargin && !may_be_refused(row, start, b);
 }
@@ -182,12 +184,12 @@ std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, doub
     // Rows are still taken in order, so that of equally near rows the first
     // wins; a Bezier row beyond reach of the nearest end point or of the best
     // row so far is passed over, since it could do neither.
-    const bool query_in_range = std::fabs(x) < kSkipRange && std::fabs(y) < kSkipRange;
+    const bool query_in_range = std::fabs(x) < kSafeMagnitude && std::fabs(y) < kSafeMagnitude;
     const double end_reach = query_in_range ? end_point_reach(rows, x, y) : std::numeric_limits<double>::infinity();
     // (reach * kSkipMargin)^2 while the reach is in range, else infinity
     // (nothing is passed over).
     const auto limit_sq_of = [](double reach) {
-        return reach < kSkipRange ? (reach * kSkipMargin) * (reach * kSkipMargin)
+        return reach < kSafeMagnitude ? (reach * kSkipMargin) * (reach * kSkipMargin)
                                   : std::numeric_limits<double>::infinity();
     };
     double limit_sq = limit_sq_of(end_reach);

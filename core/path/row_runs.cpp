@@ -14,9 +14,9 @@ namespace vardel {
 namespace {
 
 // Whether the pieces of a curve row can reach `near`.
-bool can_reach(const CommandRow& row, Point3D start, const Box& near) {
+bool can_reach(const CommandRow& row, Point3D start, const Rect& near) {
     const std::optional<Rect> reach = rows_vertex_reach(std::span<const CommandRow>(&row, 1), start);
-    return !reach || boxes_overlap(box_of(*reach), near);
+    return !reach || rects_overlap(*reach, near);
 }
 
 // The bounds and the long flag of a curve of bounded ranges, into c: the
@@ -27,38 +27,35 @@ bool can_reach(const CommandRow& row, Point3D start, const Box& near) {
 template <class Curve>
 void draw_by_ranges(const Curve& curve, DrawnCurve& c) {
     const Point3D first = curve.vertex(0), last = curve.vertex(curve.count());
-    Box best{{std::min(first.x, last.x), std::min(first.y, last.y)},
-             {std::max(first.x, last.x), std::max(first.y, last.y)}};
+    Rect best = rect_between(first.x, first.y, last.x, last.y);
     const auto leaf = [&](const PieceRange& r) {
         for_each_range_piece(curve, r, [&](const Segment3D& s) {
-            best = box_union(best, Box{{std::min(s.x0, s.x1), std::min(s.y0, s.y1)},
-                                       {std::max(s.x0, s.x1), std::max(s.y0, s.y1)}});
+            best = rect_union(best, piece_box(s));
             if (is_long(s)) c.has_long_piece = true;
         });
     };
     // How far a box reaches beyond the bounds on one side (the larger, the further).
-    using Side = double (*)(const Box&);
-    static constexpr Side kSides[] = {[](const Box& b) { return -b.min.x; }, [](const Box& b) { return -b.min.y; },
-                                      [](const Box& b) { return b.max.x; }, [](const Box& b) { return b.max.y; }};
+    using Side = double (*)(const Rect&);
+    static constexpr Side kSides[] = {[](const Rect& b) { return -b.min_x; }, [](const Rect& b) { return -b.min_y; },
+                                      [](const Rect& b) { return b.max_x; }, [](const Rect& b) { return b.max_y; }};
     for (const Side side : kSides) {
         walk_piece_ranges(
-            curve, [&](const Box* box) { return !box || side(*box) > side(best); },
-            [&](const std::optional<Box>& left, const std::optional<Box>& right) {
+            curve, [&](const Rect* box) { return !box || side(*box) > side(best); },
+            [&](const std::optional<Rect>& left, const std::optional<Rect>& right) {
                 return left && (!right || side(*right) > side(*left));
             },
             leaf);
     }
-    c.min = best.min;
-    c.max = best.max;
+    c.bounds = best;
     if (curve.pieces_within(kLongPiece)) return;
     // Ranges that may hold a long piece, until one is found.
     walk_piece_ranges(
         curve,
-        [&](const Box* box) {
+        [&](const Rect* box) {
             if (c.has_long_piece) return false;
-            return !box || !(std::fabs(box->max.x - box->min.x) + std::fabs(box->max.y - box->min.y) <= kLongPiece);
+            return !box || !(std::fabs(box->max_x - box->min_x) + std::fabs(box->max_y - box->min_y) <= kLongPiece);
         },
-        [](const std::optional<Box>&, const std::optional<Box>&) { return false; }, leaf);
+        [](const std::optional<Rect>&, const std::optional<Rect>&) { return false; }, leaf);
 }
 
 }  // namespace
@@ -76,7 +73,7 @@ RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start) {
 }
 
 DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept, size_t* room) {
-    DrawnCurve c{std::move(plan), {}, {}, false};
+    DrawnCurve c{std::move(plan), {}, false};
     const uint64_t count = piece_count(c.pieces);
     if (with_piece_ranges(c.pieces, [&](const auto& curve) { draw_by_ranges(curve, c); })) return c;
     if (kept && count < *room) {
@@ -90,23 +87,24 @@ DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept, size_t* room) {
     for_each_row_piece(c.pieces, [&](const Segment3D& s) {
         if (!has_nan_coordinate(s) && is_long(s)) c.has_long_piece = true;
         if (first) {
-            c.min = c.max = Point{s.x0, s.y0};
+            c.bounds = Rect{s.x0, s.y0, s.x0, s.y0};
             if (kept) kept->push_back(Point{s.x0, s.y0});
             first = false;
         }
-        c.min = Point{min_ignoring_nan(c.min.x, s.x1), min_ignoring_nan(c.min.y, s.y1)};
-        c.max = Point{max_ignoring_nan(c.max.x, s.x1), max_ignoring_nan(c.max.y, s.y1)};
+        Rect& b = c.bounds;
+        b = Rect{min_ignoring_nan(b.min_x, s.x1), min_ignoring_nan(b.min_y, s.y1), max_ignoring_nan(b.max_x, s.x1),
+                 max_ignoring_nan(b.max_y, s.y1)};
         if (kept) kept->push_back(Point{s.x1, s.y1});
     });
     return c;
 }
 
-const Box* OtherBox::get() {
+const Rect* OtherBox::get() {
     if (!known_) {
         if (drawn_) {
             box_ = drawn_->bounds();
         } else if (const std::optional<Rect> reach = rows_vertex_reach(rows_)) {
-            box_ = box_of(*reach);
+            box_ = *reach;
         }
         known_ = true;
     }
@@ -123,39 +121,39 @@ DrawnRuns::DrawnRuns(std::span<const CommandRow> rows, OtherBox* other) : list(r
         const CommandType type = command_type(row);
         const Point3D row_start = start;
         start = row_end(row);
-        Box box;
+        Rect box;
         const size_t curve_index = curves.size();
         if (type == CommandType::Line) {  // the common case, its box read off the rows
             if (std::isnan(row_start.x) || std::isnan(row_start.y) || std::isnan(start.x) || std::isnan(start.y)) {
                 open = false;
                 continue;
             }
-            box = Box{{std::min(row_start.x, start.x), std::min(row_start.y, start.y)},
-                      {std::max(row_start.x, start.x), std::max(row_start.y, start.y)}};
+            box = rect_between(row_start.x, row_start.y, start.x, start.y);
         } else if (type == CommandType::Arc || type == CommandType::Bezier) {
             // Planned first, so that a row whose plan is refused is refused
             // whether it is drawn or not.
             RowPieces plan = plan_row(row, type, row_start);
-            const Box* near = other ? other->get() : nullptr;
+            const Rect* near = other ? other->get() : nullptr;
             if (near && !can_reach(row, row_start, *near)) {
                 open = false;
                 continue;
             }
             const size_t first_vertex = kept.size();
             DrawnCurve c = draw_curve(std::move(plan), &kept, &room);
-            if (std::isnan(c.min.x) || std::isnan(c.min.y) || std::isnan(c.max.x) || std::isnan(c.max.y)) {
+            if (std::isnan(c.bounds.min_x) || std::isnan(c.bounds.min_y) || std::isnan(c.bounds.max_x) ||
+                std::isnan(c.bounds.max_y)) {
                 kept.resize(first_vertex);
                 open = false;
                 continue;
             }
-            box = Box{c.min, c.max};
+            box = c.bounds;
             curves.push_back(Curve{std::move(c.pieces), box, c.has_long_piece, first_vertex, kept.size() - first_vertex});
         } else {
             open = false;
             continue;
         }
         if (open && runs.back().end - runs.back().begin < kRun) {
-            boxes.back() = box_union(boxes.back(), box);
+            boxes.back() = rect_union(boxes.back(), box);
             runs.back().end = k + 1;
         } else {
             runs.push_back(Run{k, k + 1, curve_index});
@@ -165,14 +163,14 @@ DrawnRuns::DrawnRuns(std::span<const CommandRow> rows, OtherBox* other) : list(r
     }
 }
 
-Box DrawnRuns::bounds() const {
+Rect DrawnRuns::bounds() const {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    Box r{{inf, inf}, {-inf, -inf}};
-    for (const Box& b : boxes) r = box_union(r, b);
+    Rect r{inf, inf, -inf, -inf};
+    for (const Rect& b : boxes) r = rect_union(r, b);
     return r;
 }
 
-size_t DrawnRuns::rows_of(size_t r, const Box* reach, std::array<Row, kRun>& out) const {
+size_t DrawnRuns::rows_of(size_t r, const Rect* reach, std::array<Row, kRun>& out) const {
     const Run& run = runs[r];
     size_t n = 0, c = run.first_curve;
     for (size_t k = run.begin; k < run.end; ++k) {
@@ -182,14 +180,14 @@ size_t DrawnRuns::rows_of(size_t r, const Box* reach, std::array<Row, kRun>& out
             const Point3D start = k == 0 ? Point3D{} : row_end(list[k - 1]);
             const Segment3D s{start.x, start.y, start.z, list[k][COL_X], list[k][COL_Y], list[k][COL_Z]};
             row.line = s;
-            row.box = Box{{std::min(s.x0, s.x1), std::min(s.y0, s.y1)}, {std::max(s.x0, s.x1), std::max(s.y0, s.y1)}};
+            row.box = piece_box(s);
             row.has_long_piece = is_long(s);
         } else {
             row.curve = &curves[c++];
             row.box = row.curve->box;
             row.has_long_piece = row.curve->has_long_piece;
         }
-        if (!reach || boxes_overlap(row.box, *reach)) out[n++] = row;
+        if (!reach || rects_overlap(row.box, *reach)) out[n++] = row;
     }
     return n;
 }

@@ -16,8 +16,8 @@
 #include "core/command.h"
 #include "core/interrupt.h"
 #include "core/path/box_pairs.h"
-#include "core/path/intersections.h"
 #include "core/path/pieces.h"
+#include "core/path/row_pieces.h"
 #include "core/types.h"
 
 namespace vardel {
@@ -29,18 +29,15 @@ inline constexpr double kLongPiece = 64.0;
 
 inline double piece_length(const Segment3D& s) { return std::fabs(s.x1 - s.x0) + std::fabs(s.y1 - s.y0); }
 
+// The box of a piece in x and y.
+inline Rect piece_box(const Segment3D& s) { return rect_between(s.x0, s.y0, s.x1, s.y1); }
+
 inline bool is_long(const Segment3D& s) { return !(piece_length(s) <= kLongPiece); }
 
 // A piece with a NaN coordinate never crosses: every coordinate enters the
 // determinant, which then fails the parallel test and makes s and u NaN.
 inline bool has_nan_coordinate(const Segment3D& s) {
     return std::isnan(s.x0) || std::isnan(s.y0) || std::isnan(s.x1) || std::isnan(s.y1);
-}
-
-// The box of two boxes.
-inline Box box_union(const Box& a, const Box& b) {
-    return Box{{std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)},
-               {std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y)}};
 }
 
 // fmin and fmax, inline: a NaN operand gives the other one.
@@ -87,7 +84,7 @@ bool with_piece_ranges(const RowPieces& pieces, F&& fn) {
 // whether one of them is long.
 struct DrawnCurve {
     RowPieces pieces;
-    Point min, max;
+    Rect bounds;
     bool has_long_piece = false;
 };
 
@@ -105,7 +102,7 @@ struct RowView {
     const Segment3D* line = nullptr;
     const RowPieces* pieces = nullptr;
     std::span<const Point> vertices;  // vertex k - 1 to vertex k is piece k
-    Box box;
+    Rect box;
     bool has_long_piece = false;
 };
 
@@ -137,13 +134,13 @@ public:
     explicit OtherBox(const DrawnRuns& drawn) : drawn_(&drawn) {}
 
     // None when the rows give no finite reach.
-    const Box* get();
+    const Rect* get();
 
 private:
     std::span<const CommandRow> rows_;
     const DrawnRuns* drawn_ = nullptr;
     bool known_ = false;
-    std::optional<Box> box_;
+    std::optional<Rect> box_;
 };
 
 // The drawn rows of a list that can cross anything, in runs of at most kRun
@@ -167,7 +164,7 @@ struct DrawnRuns {
 
     struct Curve {
         RowPieces pieces;
-        Box box;
+        Rect box;
         bool has_long_piece = false;
         size_t first_vertex = 0, vertex_count = 0;  // in kept; none when not kept
     };
@@ -178,14 +175,14 @@ struct DrawnRuns {
     // One drawn row of a run, as a pair of runs compares them.
     struct Row {
         size_t row_index = 0;
-        Box box;
+        Rect box;
         Segment3D line;                // a Line's piece
         const Curve* curve = nullptr;  // or the curve's plan
         bool has_long_piece = false;
     };
 
     std::span<const CommandRow> list;
-    std::vector<Box> boxes;  // one per run
+    std::vector<Rect> boxes;  // one per run
     std::vector<Run> runs;
     std::vector<Curve> curves;
     std::vector<Point> kept;
@@ -195,11 +192,11 @@ struct DrawnRuns {
     DrawnRuns(std::span<const CommandRow> rows, OtherBox* other);
 
     // The box of all the runs.
-    Box bounds() const;
+    Rect bounds() const;
 
     // The rows of run r whose boxes overlap `reach` (all of them without),
     // into out; returns how many.
-    size_t rows_of(size_t r, const Box* reach, std::array<Row, kRun>& out) const;
+    size_t rows_of(size_t r, const Rect* reach, std::array<Row, kRun>& out) const;
 
     // Row `row` of a run, for comparing its pieces (inline: it is made for
     // every pair of rows that meet).
@@ -231,7 +228,7 @@ bool any_overlapping_row_pair(const DrawnRuns& a, size_t i, const DrawnRuns& b, 
     for (size_t x = 0; x < np; ++x) {
         count_steps(count_q);
         for (size_t y = same ? x + 1 : 0; y < count_q; ++y) {
-            if (boxes_overlap(rows_p[x].box, qs[y].box) && fn(rows_p[x], qs[y])) return true;
+            if (rects_overlap(rows_p[x].box, qs[y].box) && fn(rows_p[x], qs[y])) return true;
         }
     }
     return false;

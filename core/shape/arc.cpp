@@ -221,10 +221,7 @@ bool is_arc_inside_polygons(Point start, Point end, Point offset, bool clockwise
 bool does_arc_intersect_rect(Point start, Point end, Point center, bool clockwise, const Rect& rect) {
     const Point offset{center.x - start.x, center.y - start.y};
     const Rect box = get_arc_bounds(start, end, offset, clockwise);
-    if (rect.min_x > box.max_x || box.min_x > rect.max_x || rect.min_y > box.max_y ||
-        box.min_y > rect.max_y) {
-        return false;
-    }
+    if (!rects_overlap(box, rect)) return false;
 
     // Ten pieces per radian of the larger radius keep the test bounded even
     // when the end lies far off the start circle.

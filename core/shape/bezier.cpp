@@ -288,7 +288,9 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
     const ClosestSampling s{Point{start.x, start.y}, Point{row[4], row[5]}, Point{row[6], row[7]},
                             Point{row[1], row[2]}, n};
     const ControlBox box = control_box(s.p0, s.p1, s.p2, s.p3);
-    if (n >= kMinBlockedSamples && box.in_range && std::fabs(x) < kSkipRange && std::fabs(y) < kSkipRange) {
+    // Within kSafeMagnitude every distance of the blocks' tests is finite.
+    if (n >= kMinBlockedSamples && box.in_range && std::fabs(x) < kSafeMagnitude &&
+        std::fabs(y) < kSafeMagnitude) {
         return blocked_closest(s, box, Point{x, y});
     }
     std::optional<ClosestPoint> best;

@@ -24,8 +24,7 @@ std::vector<Point> get_circle_circle_intersections(Point c1, double r1, Point c2
 }
 
 bool is_circle_inside_rect(Point center, double radius, const Rect& rect) {
-    return rect.max_y >= center.y + radius && center.x - radius >= rect.min_x &&
-           center.y - radius >= rect.min_y && rect.max_x >= center.x + radius;
+    return rect_holds(rect, widened(Rect{center.x, center.y, center.x, center.y}, radius));
 }
 
 bool does_circle_intersect_rect(Point center, double radius, const Rect& rect) {
@@ -33,9 +32,7 @@ bool does_circle_intersect_rect(Point center, double radius, const Rect& rect) {
     const double cy = center.y;
     const double r = radius;
     // The disc's bounding square inside the rect: the outline cannot meet it.
-    if (rect.min_x <= cx - r && rect.min_y <= cy - r && cx + r <= rect.max_x && cy + r <= rect.max_y) {
-        return false;
-    }
+    if (is_circle_inside_rect(center, radius, rect)) return false;
     // The rect's nearest point beyond the radius: the rect lies outside.
     const double qx = std::fmax(std::fmin(cx, rect.max_x), rect.min_x);
     const double qy = std::fmax(std::fmin(cy, rect.max_y), rect.min_y);

@@ -10,7 +10,6 @@ namespace vardel {
 
 namespace {
 
-constexpr double kParallelEps = kZero;
 constexpr double kDegenerateLengthSq = kZeroSq;
 
 // Limits v to [lo, hi]; a NaN stays NaN (it fails both tests).
@@ -21,10 +20,6 @@ double clamp_keep_nan(double v, double lo, double hi) noexcept {
 }
 
 bool in_unit_interval(double v) noexcept { return 0.0 <= v && v <= 1.0; }
-
-bool point_in_rect(Point p, const Rect& r) noexcept {
-    return r.min_x <= p.x && p.x <= r.max_x && r.min_y <= p.y && p.y <= r.max_y;
-}
 
 }  // namespace
 
@@ -68,7 +63,7 @@ ClosestPoint get_line_segment_closest_point(Point p1, Point p2, Point q) noexcep
 }
 
 bool does_line_segment_intersect_rect(Point p1, Point p2, const Rect& rect) noexcept {
-    if (point_in_rect(p1, rect) || point_in_rect(p2, rect)) return true;
+    if (rect_holds(rect, p1) || rect_holds(rect, p2)) return true;
     const Point corners[4] = {
         {rect.min_x, rect.min_y},
         {rect.max_x, rect.min_y},

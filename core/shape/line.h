@@ -6,18 +6,25 @@
 #include <optional>
 #include <vector>
 
+#include "core/tolerance.h"
 #include "core/types.h"
 
 namespace vardel {
 
+// Two segments whose raw determinant is below this in magnitude are
+// parallel (not normalised by the lengths). The crossing tests of paths
+// bound how far apart two pieces can cross from it.
+inline constexpr double kParallelEps = kZero;
+
 // The shared two-segment formula for p1-p2 against p3-p4: den is the raw
 // determinant, t the parameter on p1-p2, u the parameter on p3-p4. t and u
-// are only computed when the segments are not parallel (|den| >= 1e-9).
+// are only computed when the segments are not parallel (|den| >=
+// kParallelEps).
 struct SegmentCrossing {
     double den = 0.0;
     double t = 0.0;
     double u = 0.0;
-    bool parallel = true;  // |den| < 1e-9 (not normalised by the lengths)
+    bool parallel = true;  // |den| < kParallelEps
 
     // Not parallel and 0 <= t <= 1 and 0 <= u <= 1, ends included; NaN fails.
     bool crosses() const noexcept;

@@ -344,12 +344,7 @@ double get_polygon_perimeter(std::span<const Point> polygon) {
 Rect get_polygon_bounds(std::span<const Point> polygon) {
     if (polygon.empty()) return Rect{0.0, 0.0, 0.0, 0.0};
     Rect r{polygon[0].x, polygon[0].y, polygon[0].x, polygon[0].y};
-    for (const Point& p : polygon) {
-        if (p.x < r.min_x) r.min_x = p.x;
-        if (p.x > r.max_x) r.max_x = p.x;
-        if (p.y < r.min_y) r.min_y = p.y;
-        if (p.y > r.max_y) r.max_y = p.y;
-    }
+    for (const Point& p : polygon) widen_to(r, p.x, p.y);
     return r;
 }
 
@@ -359,10 +354,7 @@ Rect get_polygon_group_bounds(const PolygonList& polygons) {
     for (const Polygon& polygon : polygons) {
         for (const Point& p : polygon) {
             any = true;
-            if (p.x < r.min_x) r.min_x = p.x;
-            if (p.x > r.max_x) r.max_x = p.x;
-            if (p.y < r.min_y) r.min_y = p.y;
-            if (p.y > r.max_y) r.max_y = p.y;
+            widen_to(r, p.x, p.y);
         }
     }
     if (!any) return Rect{0.0, 0.0, 0.0, 0.0};

@@ -1,6 +1,7 @@
 // shape.rect: axis-aligned rects (min_x, min_y, max_x, max_y). No function
 // requires min <= max; every comparison is inclusive, and a comparison with
 // NaN is false.
+#include "core/types.h"
 #include "module/bind/function.h"
 #include "module/convert/convert.h"
 #include "module/shape/tables.h"
@@ -10,22 +11,19 @@ namespace vardel::py {
 static Ref is_point_inside_rect(Args& a) {
     auto p = a.get(0, to_point_tuple);
     auto r = a.get(1, to_rect_tuple);
-    return py_bool(r.min_x <= p.x && p.x <= r.max_x && r.min_y <= p.y && p.y <= r.max_y);
+    return py_bool(rect_holds(r, p));
 }
 
 static Ref does_rect_contain_rect(Args& a) {
     auto outer = a.get(0, to_rect_tuple);
     auto inner = a.get(1, to_rect_tuple);
-    return py_bool(outer.max_y >= inner.max_y && outer.min_x <= inner.min_x && outer.min_y <= inner.min_y &&
-                   outer.max_x >= inner.max_x);
+    return py_bool(rect_holds(outer, inner));
 }
 
 static Ref does_rect_intersect_rect(Args& a) {
     auto r1 = a.get(0, to_rect_tuple);
     auto r2 = a.get(1, to_rect_tuple);
-    // Written as separation tests, so rects that only touch intersect.
-    const bool apart = r1.min_y > r2.max_y || r1.max_y < r2.min_y || r1.max_x < r2.min_x || r1.min_x > r2.max_x;
-    return py_bool(!apart);
+    return py_bool(rects_overlap(r1, r2));
 }
 
 FunctionTable& rect_functions() {

@@ -143,36 +143,36 @@ void check_point_index(std::mt19937_64& rng, const std::vector<Rect>& set, Tally
 }
 
 // The sweep's boxes may not have NaN bounds: those become infinite here.
-std::vector<Box> sweep_boxes(const std::vector<Rect>& set) {
-    std::vector<Box> out;
+std::vector<Rect> sweep_boxes(const std::vector<Rect>& set) {
+    std::vector<Rect> out;
     for (Rect r : set) {
         if (std::isnan(r.min_x)) r.min_x = -kInf;
         if (std::isnan(r.min_y)) r.min_y = -kInf;
         if (std::isnan(r.max_x)) r.max_x = kInf;
         if (std::isnan(r.max_y)) r.max_y = kInf;
-        out.push_back(box_of(r));
+        out.push_back(r);
     }
     return out;
 }
 
 void check_box_pairs(const std::vector<Rect>& set, SweepAxis axis, Tally& t) {
-    const std::vector<Box> all = sweep_boxes(set);
+    const std::vector<Rect> all = sweep_boxes(set);
     if (all.size() > 300) return;  // brute force over every pair
     ++t.sets;
     if (axis == SweepAxis::y || (axis == SweepAxis::chosen && box_pairs_detail::sweep_along_y(all, {}))) ++t.taken;
     std::set<std::pair<size_t, size_t>> got, want;
-    any_overlapping_box_pair(std::span<const Box>(all), [&](size_t i, size_t j) {
+    any_overlapping_box_pair(std::span<const Rect>(all), [&](size_t i, size_t j) {
         if (!got.insert({i, j}).second || !(i < j)) ++t.mismatches;
         return false;
     }, axis);
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = i + 1; j < all.size(); ++j) {
-            if (boxes_overlap(all[i], all[j])) want.insert({i, j});
+            if (rects_overlap(all[i], all[j])) want.insert({i, j});
         }
     }
     if (got != want) ++t.mismatches;
     // Between the first third and the rest.
-    const std::span<const Box> first(all.data(), all.size() / 3), second(all.data() + all.size() / 3, all.size() - all.size() / 3);
+    const std::span<const Rect> first(all.data(), all.size() / 3), second(all.data() + all.size() / 3, all.size() - all.size() / 3);
     got.clear();
     want.clear();
     any_overlapping_box_pair_between(first, second, [&](size_t i, size_t j) {
@@ -181,7 +181,7 @@ void check_box_pairs(const std::vector<Rect>& set, SweepAxis axis, Tally& t) {
     }, axis);
     for (size_t i = 0; i < first.size(); ++i) {
         for (size_t j = 0; j < second.size(); ++j) {
-            if (boxes_overlap(first[i], second[j])) want.insert({i, j});
+            if (rects_overlap(first[i], second[j])) want.insert({i, j});
         }
     }
     if (got != want) ++t.mismatches;

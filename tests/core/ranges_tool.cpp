@@ -85,8 +85,8 @@ Bounds check_range(const Curve& curve, const PieceRange& r, const std::vector<Po
         b.take(check_range(curve, PieceRange{r.first, mid, r.from, v}, all, fault));
         b.take(check_range(curve, PieceRange{mid, r.last, v, r.to}, all, fault));
     }
-    if (const std::optional<Box> box = curve.box(r)) {
-        if (b.min_x < box->min.x || b.min_y < box->min.y || b.max_x > box->max.x || b.max_y > box->max.y) {
+    if (const std::optional<Rect> box = curve.box(r)) {
+        if (b.min_x < box->min_x || b.min_y < box->min_y || b.max_x > box->max_x || b.max_y > box->max_y) {
             fault = "range " + std::to_string(r.first) + ".." + std::to_string(r.last) + " beyond its box";
         }
     }
@@ -126,8 +126,8 @@ int curves(const CommandRows& rows) {
             const Bounds b = check_range(curve, whole, all, fault);
             if (curve.pieces_within(kLongPiece) && has_long) fault = "a long piece where none can be";
             const DrawnCurve drawn = draw_curve(plan);
-            if (drawn.min.x != b.min_x || drawn.min.y != b.min_y || drawn.max.x != b.max_x ||
-                drawn.max.y != b.max_y || drawn.has_long_piece != has_long) {
+            if (drawn.bounds.min_x != b.min_x || drawn.bounds.min_y != b.min_y || drawn.bounds.max_x != b.max_x ||
+                drawn.bounds.max_y != b.max_y || drawn.has_long_piece != has_long) {
                 fault = "drawn bounds or long flag";
             }
         });
