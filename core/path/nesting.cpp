@@ -14,6 +14,7 @@
 #include "core/interrupt.h"
 #include "core/path/analysis.h"
 #include "core/path/bounds_index.h"
+#include "core/path/containment.h"
 #include "core/path/contours.h"
 #include "core/path/queries.h"
 #include "core/shape/polygon.h"
@@ -41,40 +42,6 @@ Polygon end_point_run(std::span<const CommandRow> rows) {
 
 // The first end point of rows that start with a Move: the probe point.
 Point first_end_point(std::span<const CommandRow> rows) { return Point{rows[0][COL_X], rows[0][COL_Y]}; }
-
-// A contour's outline for the full containment test, prepared for many
-// probes; its vertices are its own or held elsewhere.
-class Outline {
-public:
-    explicit Outline(Polygon vertices) : own_(std::move(vertices)), prepared_(own_) {}
-    explicit Outline(std::span<const Point> vertices) : prepared_(vertices) {}
-    Outline(const Outline&) = delete;
-    Outline& operator=(const Outline&) = delete;
-    bool contains(Point p) { return prepared_.contains(p.x, p.y); }
-
-private:
-    Polygon own_;
-    PreparedPolygon prepared_;
-};
-
-// The outlines of n contours, each made on first use: on a sheet of
-// separate contours no probe reaches another contour's bounds, and none is
-// ever made.
-class LazyOutlines {
-public:
-    explicit LazyOutlines(size_t n) : n_(n) {}
-
-    template <class Make>
-    Outline& get(size_t k, Make&& make) {
-        if (outlines_.empty()) outlines_.resize(n_);
-        if (!outlines_[k]) outlines_[k] = make();
-        return *outlines_[k];
-    }
-
-private:
-    size_t n_;
-    std::vector<std::unique_ptr<Outline>> outlines_;
-};
 
 // The box of the vertices, open to infinity on an axis where a vertex has a
 // NaN coordinate: it holds the containment test's own box, so no point
@@ -162,19 +129,14 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&
     if (n < 2) return odd;
     std::vector<Rect> boxes(n);
     for (size_t i = 0; i < n; ++i) boxes[i] = probes[i].box;
-    const BoundsIndex index(boxes);
-    LazyOutlines outlines(n);
+    Containment containment(boxes, [&](size_t j) { return Outline(outline_of(j)); });
     std::vector<std::optional<Rect>> bounds;  // made on first use
-    index.for_each_entry([&](size_t i) {
+    containment.for_each_pair([&](size_t i) { return probes[i].point; }, [&](size_t i, size_t j) {
         const Point p = probes[i].point;
-        index.for_each_holding(p, [&](size_t j) {
-            if (j == i) return;
-            count_steps();
-            if (bounds.empty()) bounds.resize(n);
-            if (!bounds[j]) bounds[j] = bounds_of(j);
-            if (outside_rect(*bounds[j], p.x, p.y)) return;
-            if (outlines.get(j, [&] { return std::make_unique<Outline>(outline_of(j)); }).contains(p)) odd[i] ^= 1;
-        });
+        if (bounds.empty()) bounds.resize(n);
+        if (!bounds[j]) bounds[j] = bounds_of(j);
+        if (outside_rect(*bounds[j], p.x, p.y)) return;
+        if (containment.contains(j, p)) odd[i] ^= 1;
     });
     return odd;
 }
@@ -256,11 +218,10 @@ template <class OutlineOf>
 class ContainmentLinks {
 public:
     // `boxes[i]` holds the box of contour i's vertices, `firsts[i]` its first
-    // vertex; outline_of(i) gives an Outline of its vertices. The vectors
+    // vertex; outline_of(i) gives the Outline of its vertices. The vectors
     // must outlive the links.
-    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf& outline_of)
-        : boxes_(boxes), firsts_(firsts), boxes_index_(boxes), firsts_index_(firsts), outlines_(boxes.size()),
-          outline_of_(outline_of) {}
+    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf outline_of)
+        : boxes_(boxes), firsts_(firsts), containment_(boxes, std::move(outline_of)), firsts_index_(firsts) {}
 
     // f(v) for each neighbour v of u for which wanted(v) holds, in the order
     // of u's list; a contour linked to u both ways comes twice, at each of
@@ -270,13 +231,12 @@ public:
         const size_t n = boxes_.size();
         found_.clear();
         const Point p = firsts_[u];
-        boxes_index_.for_each_holding(p, [&](size_t i) {
-            count_steps();
-            if (i != u && wanted(i) && outline(i).contains(p)) found_.push_back({i < u ? i : 2 * n + i, i});
+        containment_.for_each_candidate(u, p, [&](size_t i) {
+            if (wanted(i) && containment_.contains(i, p)) found_.push_back({i < u ? i : 2 * n + i, i});
         });
         firsts_index_.for_each_within(boxes_[u], [&](size_t j) {
             count_steps();
-            if (j != u && wanted(j) && outline(u).contains(firsts_[j])) found_.push_back({n + j, j});
+            if (j != u && wanted(j) && containment_.contains(u, firsts_[j])) found_.push_back({n + j, j});
         });
         std::sort(found_.begin(), found_.end());
         count_steps(found_.size());
@@ -284,14 +244,10 @@ public:
     }
 
 private:
-    Outline& outline(size_t i) { return outlines_.get(i, [&] { return outline_of_(i); }); }
-
     const std::vector<Rect>& boxes_;
     const std::vector<Point>& firsts_;
-    const BoundsIndex boxes_index_;
+    Containment<OutlineOf> containment_;
     const PointIndex firsts_index_;
-    LazyOutlines outlines_;
-    OutlineOf& outline_of_;
     std::vector<std::pair<size_t, size_t>> found_;  // (place in the list, neighbour)
 };
 
@@ -488,12 +444,12 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
     });
     const size_t n = valid.size();
     auto outline_of = [&](size_t i) {
-        if (valid[i].flat != kLines) return std::make_unique<Outline>(std::span<const Point>(flattened[valid[i].flat]));
+        if (valid[i].flat != kLines) return Outline(std::span<const Point>(flattened[valid[i].flat]));
         Polygon vertices;
         for (const CommandRow& row : rows_between(rows, valid[i].begin, valid[i].end)) {
             vertices.push_back(Point{row[COL_X], row[COL_Y]});
         }
-        return std::make_unique<Outline>(std::move(vertices));
+        return Outline(std::move(vertices));
     };
     ContainmentLinks links(boxes, firsts, outline_of);
 
