@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/bucket_sort.h"
+
 namespace vardel {
 
 namespace {
@@ -91,49 +93,51 @@ bool BoundsIndex::build_grid(bool forced) {
 
     // The cells each rect meets; a rect that is not finite or spans
     // many cells is left to the tree.
-    const size_t cells = nx_ * ny_;
-    cell_start_.assign(cells + 1, 0);
+    struct Span {
+        size_t ax, bx, ay, by;
+    };
+    const auto span_of = [&](const Rect& r) {
+        return Span{cell_x(r.min_x), cell_x(r.max_x), cell_y(r.min_y), cell_y(r.max_y)};
+    };
     home_.assign(n, UINT32_MAX);
-    size_t slot_count = 0;
     for (size_t k = 0; k < n; ++k) {
         const Rect& r = rects_[k];
         if (!finite(r)) {
             big_.push_back(static_cast<uint32_t>(k));
             continue;
         }
-        const size_t ax = cell_x(r.min_x), bx = cell_x(r.max_x), ay = cell_y(r.min_y), by = cell_y(r.max_y);
-        if (bx - ax >= kMaxSpan || by - ay >= kMaxSpan) {
+        const Span c = span_of(r);
+        if (c.bx - c.ax >= kMaxSpan || c.by - c.ay >= kMaxSpan) {
             big_.push_back(static_cast<uint32_t>(k));
             continue;
         }
-        home_[k] = static_cast<uint32_t>(ay * nx_ + ax);
-        for (size_t iy = ay; iy <= by; ++iy) {
-            for (size_t ix = ax; ix <= bx; ++ix) ++cell_start_[iy * nx_ + ix + 1];
-        }
-        slot_count += (bx - ax + 1) * (by - ay + 1);
+        home_[k] = static_cast<uint32_t>(c.ay * nx_ + c.ax);
     }
     count_steps(n);
     if (!forced && big_.size() > n / 4) return false;
-    // A query looks at one cell: the cells' entries squared bound the
-    // work of a probe from each entry. Crowded cells mean nested or
-    // piled-up rects, which the tree sorts out better.
-    double crowding = 0.0;
-    for (size_t c = 1; c <= cells; ++c) crowding += static_cast<double>(cell_start_[c]) * cell_start_[c];
-    count_steps(cells);
-    if (!forced && crowding > 32.0 * static_cast<double>(n)) return false;
-    for (size_t c = 0; c < cells; ++c) cell_start_[c + 1] += cell_start_[c];
-    count_steps(cells);
-    slots_.resize(slot_count);
-    std::vector<uint32_t> next(cell_start_.begin(), cell_start_.end() - 1);
-    for (size_t k = 0; k < n; ++k) {
-        if (home_[k] == UINT32_MAX) continue;
-        const Rect& r = rects_[k];
-        const size_t ax = cell_x(r.min_x), bx = cell_x(r.max_x), ay = cell_y(r.min_y), by = cell_y(r.max_y);
-        for (size_t iy = ay; iy <= by; ++iy) {
-            for (size_t ix = ax; ix <= bx; ++ix) slots_[next[iy * nx_ + ix]++] = static_cast<uint32_t>(k);
-        }
-    }
-    count_steps(slot_count);
+    // Each grid entry goes into its cells row by row, in entry order.
+    const size_t cells = nx_ * ny_;
+    auto dealt = try_sort_into_buckets<uint32_t, uint32_t>(
+        cells,
+        [&](auto&& put) {
+            for (size_t k = 0; k < n; ++k) {
+                if (home_[k] == UINT32_MAX) continue;
+                const Span c = span_of(rects_[k]);
+                for (size_t iy = c.ay; iy <= c.by; ++iy) put.range(iy * nx_ + c.ax, iy * nx_ + c.bx, static_cast<uint32_t>(k));
+            }
+        },
+        [&](uint64_t, std::span<const uint32_t> counts) {
+            // A query looks at one cell: the cells' entries squared bound
+            // the work of a probe from each entry. Crowded cells mean nested
+            // or piled-up rects, which the tree sorts out better.
+            double crowding = 0.0;
+            for (const uint32_t count : counts) crowding += static_cast<double>(count) * count;
+            count_steps(counts.size());
+            return forced || !(crowding > 32.0 * static_cast<double>(n));
+        });
+    if (!dealt) return false;
+    cell_start_ = std::move(dealt->start);
+    slots_ = std::move(dealt->items);
     if (!big_.empty()) {
         std::vector<Rect> big_rects;
         big_rects.reserve(big_.size());

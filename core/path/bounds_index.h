@@ -83,7 +83,7 @@ public:
             count_steps(1 + end - begin);
             for (size_t s = begin; s < end; ++s) {
                 const uint32_t k = slots_[s];
-                if (holds(rects_[k], q)) f(static_cast<size_t>(k));
+                if (box_index_detail::holds(rects_[k], q)) f(static_cast<size_t>(k));
             }
         }
         if (!big_.empty()) tree_.for_each_holding(q, [&](size_t b) { f(static_cast<size_t>(big_[b])); });
@@ -108,11 +108,6 @@ private:
     // margin, so that ordinary sizes fit in a few; cells too small to widen
     // (subnormal sizes, which the product rounds back) would never fit.
     static constexpr int kSizingRounds = 64;
-
-    // Inclusive, with a NaN bound of the rect never excluding.
-    static bool holds(const Rect& b, const Rect& q) {
-        return !(q.min_x < b.min_x || q.min_y < b.min_y || q.max_x > b.max_x || q.max_y > b.max_y);
-    }
 
     // The cell of a coordinate, monotone in it (clamped to the grid).
     size_t cell_x(double x) const {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/bits.h"
+
 namespace vardel {
 
 namespace {
@@ -24,7 +26,7 @@ BoxTree::BoxTree(std::span<const Rect> rects, std::span<const size_t> ids) {
     std::vector<Keyed> keyed(n), buffer;
     for (size_t k = 0; k < n; ++k) {
         const Rect b = stored(rects[k]);
-        keyed[k] = Keyed{sort_bits(centre(b.min_x, b.max_x)), sort_bits(centre(b.min_y, b.max_y)), k};
+        keyed[k] = Keyed{sort_key(centre(b.min_x, b.max_x)), sort_key(centre(b.min_y, b.max_y)), k};
     }
     sort_keyed(keyed.data(), n, buffer);
     // Slices of about sqrt(n / kFanout) nodes each keep the nodes square.

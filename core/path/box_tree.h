@@ -17,7 +17,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -26,6 +25,16 @@
 #include "core/types.h"
 
 namespace vardel {
+
+namespace box_index_detail {
+
+// Whether b holds q, inclusive: none of q.min_x < b.min_x, q.min_y < b.min_y,
+// q.max_x > b.max_x, q.max_y > b.max_y holds, so a NaN bound never excludes.
+inline bool holds(const Rect& b, const Rect& q) {
+    return !(q.min_x < b.min_x || q.min_y < b.min_y || q.max_x > b.max_x || q.max_y > b.max_y);
+}
+
+}  // namespace box_index_detail
 
 // The packed tree of boxes.
 class BoxTree {
@@ -50,7 +59,7 @@ public:
     // is the rect with equal corners. The order is the index's own.
     template <class F>
     void for_each_holding(const Rect& q, F&& f) const {
-        const auto test = [&](const Rect& b) { return holds(b, q); };
+        const auto test = [&](const Rect& b) { return box_index_detail::holds(b, q); };
         search(test, test, f);
     }
 
@@ -60,7 +69,7 @@ public:
     template <class F>
     void for_each_within(const Rect& q, F&& f) const {
         search([&](const Rect& b) { return !(b.max_x < q.min_x || b.max_y < q.min_y || b.min_x > q.max_x || b.min_y > q.max_y); },
-               [&](const Rect& b) { return holds(q, b); }, f);
+               [&](const Rect& b) { return box_index_detail::holds(q, b); }, f);
     }
 
     template <class F>
@@ -116,24 +125,10 @@ private:
         size_t index;
     };
 
-    static bool holds(const Rect& b, const Rect& q) {
-        return !(q.min_x < b.min_x || q.min_y < b.min_y || q.max_x > b.max_x || q.max_y > b.max_y);
-    }
-
     static Rect stored(const Rect& r);
 
     // A sort key only; an infinite extent sorts at 0.
     static double centre(double lo, double hi);
-
-    // The bits of a (non-NaN) double as an unsigned number in the order of
-    // the doubles, -0.0 taken as 0.0.
-    static uint64_t sort_bits(double v) {
-        if (v == 0.0) v = 0.0;
-        uint64_t b = 0;
-        std::memcpy(&b, &v, sizeof b);
-        constexpr uint64_t sign = uint64_t{1} << 63;
-        return (b & sign) ? ~b : (b | sign);
-    }
 
     // Stable least-significant-digit radix sort of the entries by key, a
     // byte a pass; a byte that all keys share takes no pass.

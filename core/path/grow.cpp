@@ -9,8 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/interrupt.h"
+#include "core/bucket_sort.h"
 #include "core/command.h"
+#include "core/interrupt.h"
 #include "core/path/containment.h"
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
@@ -309,23 +310,18 @@ Geometry grow(const Geometry& geometry, double amount) {
     // Outer contours (even depth) open groups in their own order; a hole
     // (odd depth) joins its parent's group, holes in ascending order.
     std::vector<size_t> outers;
-    std::vector<size_t> hole_start;  // the holes of contour k: holes[hole_start[k] .. hole_start[k + 1])
-    std::vector<size_t> holes;
+    bool any_hole = false;
     for (size_t k = 0; k < n; ++k) {
-        if (!hole[k]) {
-            outers.push_back(k);
-        } else {
-            if (hole_start.empty()) hole_start.assign(n + 1, 0);
-            ++hole_start[parent[k] + 1];
-        }
+        if (!hole[k]) outers.push_back(k);
+        any_hole = any_hole || hole[k];
     }
-    if (!hole_start.empty()) {
-        for (size_t k = 0; k < n; ++k) hole_start[k + 1] += hole_start[k];
-        holes.resize(hole_start[n]);
-        std::vector<size_t> next(hole_start.begin(), hole_start.end() - 1);
-        for (size_t k = 0; k < n; ++k) {
-            if (hole[k]) holes[next[parent[k]]++] = k;
-        }
+    Buckets<size_t> holes;  // the holes of each contour; no buckets without holes
+    if (any_hole) {
+        holes = sort_into_buckets<size_t>(n, [&](auto&& put) {
+            for (size_t k = 0; k < n; ++k) {
+                if (hole[k]) put(parent[k], k);
+            }
+        });
     }
 
     Geometry out;
@@ -334,9 +330,7 @@ Geometry grow(const Geometry& geometry, double amount) {
     out.data.reserve(in.vertex_count + n);
     Polygon scratch;
     for (size_t k : outers) {
-        const std::span<const size_t> own =
-            hole_start.empty() ? std::span<const size_t>()
-                               : std::span<const size_t>(holes.data() + hole_start[k], hole_start[k + 1] - hole_start[k]);
+        const std::span<const size_t> own = holes.size() == 0 ? std::span<const size_t>() : holes[k];
         for (const Polygon& ring : grow_group(in, k, own, amount, scratch)) append_ring_rows(ring, out.data);
         count_steps(1 + own.size());
     }
