@@ -36,7 +36,7 @@ BoundsIndex::BoundsIndex(std::span<const Rect> rects, Layout layout) : rects_(re
 
 bool BoundsIndex::build_grid(bool forced) {
     const size_t n = rects_.size();
-    if ((!forced && n < kMinGridEntries) || n == 0 || n > UINT32_MAX / 8) return false;
+    if ((!forced && n < kMinGridEntries) || n == 0 || n > kMaxGridEntries) return false;
     // The region of the finite rects, and their typical size.
     constexpr double inf = std::numeric_limits<double>::infinity();
     x0_ = y0_ = inf;
@@ -51,7 +51,7 @@ bool BoundsIndex::build_grid(bool forced) {
         y1_ = std::max(y1_, r.max_y);
     }
     count_steps(n);
-    if (finite_count == 0 || (!forced && finite_count < n - n / 4)) return false;
+    if (finite_count == 0 || (!forced && n - finite_count > n / kTreeShare)) return false;
     std::vector<double> widths, heights;
     const size_t stride = n > kSample ? n / kSample : 1;
     for (size_t k = 0; k < n; k += stride) {
@@ -65,21 +65,21 @@ bool BoundsIndex::build_grid(bool forced) {
     if (widths.empty()) return false;
     const double span_x = x1_ - x0_, span_y = y1_ - y0_;
     if (!std::isfinite(span_x) || !std::isfinite(span_y)) return false;
-    // Cells twice the median size, or an even share of the region where
-    // the rects have none; at most 4 n cells.
+    // Cells kCellsPerMedian times the median size, or an even share of the
+    // region where the rects have none; at most kMaxCellsPerEntry n cells.
     const double root = std::sqrt(static_cast<double>(n));
-    double w = 2.0 * median(widths), h = 2.0 * median(heights);
+    double w = kCellsPerMedian * median(widths), h = kCellsPerMedian * median(heights);
     if (!(w > 0.0)) w = span_x / root;
     if (!(h > 0.0)) h = span_y / root;
     const auto cells_along = [](double span, double size) {
         return size > 0.0 ? std::floor(span / size) + 1.0 : 1.0;
     };
     double cx = cells_along(span_x, w), cy = cells_along(span_y, h);
-    const double most = 4.0 * static_cast<double>(n);
+    const double most = static_cast<double>(kMaxCellsPerEntry) * static_cast<double>(n);
     for (int round = 0; cx * cy > most; ++round) {
         if (round == kSizingRounds) return false;
         count_steps();
-        const double f = std::sqrt(cx * cy / most) * 1.0001;
+        const double f = std::sqrt(cx * cy / most) * kSizingMargin;
         w *= f;
         h *= f;
         cx = cells_along(span_x, w);
@@ -114,7 +114,7 @@ bool BoundsIndex::build_grid(bool forced) {
         home_[k] = static_cast<uint32_t>(c.ay * nx_ + c.ax);
     }
     count_steps(n);
-    if (!forced && big_.size() > n / 4) return false;
+    if (!forced && big_.size() > n / kTreeShare) return false;
     // Each grid entry goes into its cells row by row, in entry order.
     const size_t cells = nx_ * ny_;
     auto dealt = try_sort_into_buckets<uint32_t, uint32_t>(
@@ -133,7 +133,7 @@ bool BoundsIndex::build_grid(bool forced) {
             double crowding = 0.0;
             for (const uint32_t count : counts) crowding += static_cast<double>(count) * count;
             count_steps(counts.size());
-            return forced || !(crowding > 32.0 * static_cast<double>(n));
+            return forced || !(crowding > kMaxCrowding * static_cast<double>(n));
         });
     if (!dealt) return false;
     cell_start_ = std::move(dealt->start);

@@ -4,6 +4,7 @@
 // search, with the same treatment of NaN bounds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -99,15 +100,52 @@ private:
 
     // Below this many entries the tree costs little.
     static constexpr size_t kMinGridEntries = 64;
-    // A rect spanning more cells than this on an axis goes to the tree.
+    // A rect spanning more cells than this on an axis goes to the tree. A
+    // rect up to the median size spans at most 2 cells an axis (the cells
+    // are twice that size), and 4 keeps rects up to about 6 times it in the
+    // grid. Timed on 200,000 rects of sizes spread over a decade, 2 and 3
+    // send enough to the tree to take 3 to 4 times as long, 6 and 8 are no
+    // faster; over two decades these crowd the cells past the tree's choice.
     static constexpr size_t kMaxSpan = 4;
+    // The cells a grid entry is listed in, at most.
+    static constexpr size_t kMaxSlotsPerEntry = kMaxSpan * kMaxSpan;
+    // Cells this many times the median width and height. Timed on 200,000
+    // scattered squares and on sizes spread over a decade, 2 is the fastest
+    // (1 takes 1.3 to 4.5 times as long, 3 and 4 up to 1.3 times); sizes
+    // spread over 1.5 decades go faster with 4 (fewer rects in the tree).
+    static constexpr double kCellsPerMedian = 2.0;
+    // At most this many cells an entry (4 bytes of cell start each). On two
+    // clusters of 100,000 squares one to three region widths apart, 8 and 16
+    // take 1.4 to 2.7 times as long to build for no faster queries, and 1
+    // crowds the cells (1.3 times as long).
+    static constexpr size_t kMaxCellsPerEntry = 4;
+    // Each widening round scales the sizes by the square root of the cells'
+    // excess, which rounding can leave just above the bound round after
+    // round: on a two-cluster set of 20,000, 25 rounds without a margin, at
+    // most 9 with this one, which widens the cells 0.01 % beyond the bound.
+    static constexpr double kSizingMargin = 1.0001;
     // Boxes looked at to choose the cell size, evenly spaced.
     static constexpr size_t kSample = 1024;
-    // Rounds of widening the cells until they number at most 4 n. Each
-    // round takes the count to about its square root over 4 n, times a
-    // margin, so that ordinary sizes fit in a few; cells too small to widen
+    // Rounds of widening the cells until they number at most
+    // kMaxCellsPerEntry n. Each round takes the count to about the bound,
+    // so that ordinary sizes fit in a few; cells too small to widen
     // (subnormal sizes, which the product rounds back) would never fit.
     static constexpr int kSizingRounds = 64;
+    // At most 1 / kTreeShare of the entries (not finite, or spanning too
+    // many cells) in the tree beside the grid: every query searches that
+    // tree as well as its cell. On 100,000 squares with a share ten times
+    // larger, the grid and tree take 0.8 times as long as the tree alone at
+    // 10 % and 25 % large, 1.07 times at 40 %.
+    static constexpr size_t kTreeShare = 4;
+    // Above this crowding (the entries of each cell squared, summed, per
+    // entry) the tree serves alone. On ever denser sheets of 100,000
+    // squares the grid is 3 times as fast as the tree at 43, 1.5 times at
+    // 164, and the tree 1.3 times as fast at 318: 32 keeps the grid well
+    // inside where it wins.
+    static constexpr double kMaxCrowding = 32.0;
+    // Entries, cells and slots are numbered in 32 bits: each entry takes at
+    // most kMaxSlotsPerEntry slots, and there are fewer cells than slots.
+    static constexpr size_t kMaxGridEntries = UINT32_MAX / std::max(kMaxSlotsPerEntry, kMaxCellsPerEntry);
 
     // The cell of a coordinate, monotone in it (clamped to the grid).
     size_t cell_x(double x) const {

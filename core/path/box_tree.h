@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -78,8 +80,14 @@ public:
     }
 
 private:
+    // Children a node. Timed as the tree alone on 200,000 scattered rects,
+    // 200,000 of mixed sizes and 3,000 nested squares, 8 and 16 run within
+    // the noise of each other; 4 takes 1.4 times as long on the nested
+    // squares, 32 1.65 times on the scattered rects.
     static constexpr size_t kFanout = 16;
-    static constexpr size_t kMaxLevels = 16;
+    // Levels above the entries that a size_t count of entries can need.
+    static constexpr size_t kMaxLevels = std::numeric_limits<size_t>::digits / std::countr_zero(kFanout);
+    static_assert(std::has_single_bit(kFanout));
 
     // f(id) for every entry whose rect passes `take`, opening only the nodes
     // whose union box passes `open` (which every node above such an entry
@@ -96,8 +104,8 @@ private:
         // (level, node) pairs still to open, depth first from the root (the
         // last level's one node). Below a node being opened only its own
         // level's and higher levels' siblings wait, at most kFanout - 1 a
-        // level, and a size_t count of entries needs at most 16 levels above
-        // them, so a fixed array holds them all.
+        // level, and a size_t count of entries needs at most kMaxLevels
+        // levels above them, so a fixed array holds them all.
         std::array<std::pair<size_t, size_t>, kMaxLevels * kFanout> stack;
         size_t depth = 0;
         stack[depth++] = {top, 0};
