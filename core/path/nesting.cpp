@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -13,11 +12,10 @@
 #include "core/error.h"
 #include "core/interrupt.h"
 #include "core/path/analysis.h"
-#include "core/path/bounds_index.h"
+#include "core/path/box_tree.h"
 #include "core/path/containment.h"
 #include "core/path/contours.h"
 #include "core/path/queries.h"
-#include "core/shape/polygon.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -141,20 +139,6 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&
     return odd;
 }
 
-// Asks for the record of contour k + 8 and the rows of contour k + 4 while
-// contour k is worked on: the records and rows of a list lie wherever their
-// owners put them, so that each contour would otherwise wait for its own.
-void prefetch_ahead(std::span<const Geometry* const> contours, size_t k) {
-    constexpr size_t kRecordsAhead = 8, kRowsAhead = 4;
-    if (k + kRecordsAhead < contours.size()) __builtin_prefetch(contours[k + kRecordsAhead]);
-    if (k + kRowsAhead < contours.size()) {
-        const CommandRows& rows = contours[k + kRowsAhead]->data;
-        const char* first = reinterpret_cast<const char*>(rows.data());
-        const char* end = reinterpret_cast<const char*>(rows.data() + rows.size());
-        for (const char* line = first; line < end && line < first + 512; line += 64) __builtin_prefetch(line);
-    }
-}
-
 // What normalize_winding_orders does with a list of contours: the non-empty
 // open ones are copied, in order; then every closed one, at even depth
 // counter-clockwise and at odd depth clockwise, is reversed where it is not.
@@ -171,7 +155,6 @@ WindingPlan plan_winding(std::span<const Geometry* const> contours) {
     WindingPlan plan;
     std::vector<Probe> probes;
     for (size_t k = 0; k < contours.size(); ++k) {
-        prefetch_ahead(contours, k);
         const Geometry& c = *contours[k];
         if (c.data.empty() && c.pending_data.empty()) continue;
         if (!is_path_closed(c.data, kDefaultTolerance)) {
@@ -492,7 +475,6 @@ InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> 
     std::vector<size_t> probed;
     std::vector<Probe> probes;
     for (size_t i = 0; i < contours.size(); ++i) {
-        prefetch_ahead(contours, i);
         const CommandRows& rows = contours[i]->data;
         if (rows.empty() || !is_path_closed(rows, kDefaultTolerance)) continue;
         // Every row decoded, as the end-point walk does.
