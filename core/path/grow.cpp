@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <optional>
 #include <vector>
 
-#include "core/interrupt.h"
+#include "core/bucket_sort.h"
 #include "core/command.h"
-#include "core/path/bounds_index.h"
+#include "core/interrupt.h"
+#include "core/path/containment.h"
 #include "core/path/contours.h"
 #include "core/path/intersections.h"
 #include "core/path/nesting.h"
@@ -92,14 +92,6 @@ struct GrowInput {
     }
 };
 
-// A contour's ring prepared for the containment test, made on first use:
-// on a sheet of separate contours none is needed.
-struct Outline {
-    explicit Outline(Polygon v) : vertices(std::move(v)), prepared(vertices) {}
-    Polygon vertices;
-    PreparedPolygon prepared;
-};
-
 // The parent of each contour: of the larger contours that hold its bounds,
 // do not cross it and contain its first vertex, the smallest (the first of
 // equal ones). The index gives the contours that hold its bounds; they are
@@ -109,17 +101,20 @@ struct Outline {
 std::vector<size_t> find_parents(const GrowInput& in) {
     const std::vector<GrowContour>& all = in.contours;
     const std::vector<Rect>& bounds = in.bounds;
-    const BoundsIndex index(bounds);
-    std::vector<std::unique_ptr<Outline>> outlines;
+    Containment containment(bounds, [&](size_t s) {
+        Polygon v;
+        in.ring(s, v);
+        return Outline(std::move(v));
+    });
     std::vector<size_t> parent(all.size(), kNone);
     std::vector<size_t> candidates;
-    index.for_each_entry([&](size_t k) {
+    containment.for_each_entry([&](size_t k) {
         const Rect& b = bounds[k];
         // Bounds with a NaN are held by none, not even by themselves.
         if (!bounds_contain(b, b)) return;
         candidates.clear();
-        index.for_each_holding(b, [&](size_t s) {
-            if (s != k && bounds_contain(bounds[s], b) && all[s].area > all[k].area) candidates.push_back(s);
+        containment.for_each_candidate(k, b, [&](size_t s) {
+            if (bounds_contain(bounds[s], b) && all[s].area > all[k].area) candidates.push_back(s);
         });
         // Smallest (area, position) first, taken off a heap: most often the
         // first one passes and the rest are never ordered. Areas here are
@@ -132,13 +127,7 @@ std::vector<size_t> find_parents(const GrowInput& in) {
             std::pop_heap(candidates.begin(), end, later);
             const size_t s = *(end - 1);
             if (find_any_intersection(in.rows_of(k), in.rows_of(s), false, false)) continue;
-            if (outlines.empty()) outlines.resize(all.size());
-            if (!outlines[s]) {
-                Polygon v;
-                in.ring(s, v);
-                outlines[s] = std::make_unique<Outline>(std::move(v));
-            }
-            if (!outlines[s]->prepared.contains(in.firsts[k].x, in.firsts[k].y)) continue;
+            if (!containment.contains(s, in.firsts[k])) continue;
             parent[k] = s;
             break;
         }
@@ -320,23 +309,18 @@ Geometry grow(const Geometry& geometry, double amount) {
     // Outer contours (even depth) open groups in their own order; a hole
     // (odd depth) joins its parent's group, holes in ascending order.
     std::vector<size_t> outers;
-    std::vector<size_t> hole_start;  // the holes of contour k: holes[hole_start[k] .. hole_start[k + 1])
-    std::vector<size_t> holes;
+    bool any_hole = false;
     for (size_t k = 0; k < n; ++k) {
-        if (!hole[k]) {
-            outers.push_back(k);
-        } else {
-            if (hole_start.empty()) hole_start.assign(n + 1, 0);
-            ++hole_start[parent[k] + 1];
-        }
+        if (!hole[k]) outers.push_back(k);
+        any_hole = any_hole || hole[k];
     }
-    if (!hole_start.empty()) {
-        for (size_t k = 0; k < n; ++k) hole_start[k + 1] += hole_start[k];
-        holes.resize(hole_start[n]);
-        std::vector<size_t> next(hole_start.begin(), hole_start.end() - 1);
-        for (size_t k = 0; k < n; ++k) {
-            if (hole[k]) holes[next[parent[k]]++] = k;
-        }
+    Buckets<size_t> holes;  // the holes of each contour; no buckets without holes
+    if (any_hole) {
+        holes = sort_into_buckets<size_t>(n, [&](auto&& put) {
+            for (size_t k = 0; k < n; ++k) {
+                if (hole[k]) put(parent[k], k);
+            }
+        });
     }
 
     Geometry out;
@@ -345,9 +329,7 @@ Geometry grow(const Geometry& geometry, double amount) {
     out.data.reserve(in.vertex_count + n);
     Polygon scratch;
     for (size_t k : outers) {
-        const std::span<const size_t> own =
-            hole_start.empty() ? std::span<const size_t>()
-                               : std::span<const size_t>(holes.data() + hole_start[k], hole_start[k + 1] - hole_start[k]);
+        const std::span<const size_t> own = holes.size() == 0 ? std::span<const size_t>() : holes[k];
         for (const Polygon& ring : grow_group(in, k, own, amount, scratch)) append_ring_rows(ring, out.data);
         count_steps(1 + own.size());
     }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
-#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -13,10 +12,10 @@
 #include "core/error.h"
 #include "core/interrupt.h"
 #include "core/path/analysis.h"
-#include "core/path/bounds_index.h"
+#include "core/path/box_tree.h"
+#include "core/path/containment.h"
 #include "core/path/contours.h"
 #include "core/path/queries.h"
-#include "core/shape/polygon.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -41,40 +40,6 @@ Polygon end_point_run(std::span<const CommandRow> rows) {
 
 // The first end point of rows that start with a Move: the probe point.
 Point first_end_point(std::span<const CommandRow> rows) { return Point{rows[0][COL_X], rows[0][COL_Y]}; }
-
-// A contour's outline for the full containment test, prepared for many
-// probes; its vertices are its own or held elsewhere.
-class Outline {
-public:
-    explicit Outline(Polygon vertices) : own_(std::move(vertices)), prepared_(own_) {}
-    explicit Outline(std::span<const Point> vertices) : prepared_(vertices) {}
-    Outline(const Outline&) = delete;
-    Outline& operator=(const Outline&) = delete;
-    bool contains(Point p) { return prepared_.contains(p.x, p.y); }
-
-private:
-    Polygon own_;
-    PreparedPolygon prepared_;
-};
-
-// The outlines of n contours, each made on first use: on a sheet of
-// separate contours no probe reaches another contour's bounds, and none is
-// ever made.
-class LazyOutlines {
-public:
-    explicit LazyOutlines(size_t n) : n_(n) {}
-
-    template <class Make>
-    Outline& get(size_t k, Make&& make) {
-        if (outlines_.empty()) outlines_.resize(n_);
-        if (!outlines_[k]) outlines_[k] = make();
-        return *outlines_[k];
-    }
-
-private:
-    size_t n_;
-    std::vector<std::unique_ptr<Outline>> outlines_;
-};
 
 // The box of the vertices, open to infinity on an axis where a vertex has a
 // NaN coordinate: it holds the containment test's own box, so no point
@@ -162,35 +127,16 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&
     if (n < 2) return odd;
     std::vector<Rect> boxes(n);
     for (size_t i = 0; i < n; ++i) boxes[i] = probes[i].box;
-    const BoundsIndex index(boxes);
-    LazyOutlines outlines(n);
+    Containment containment(boxes, [&](size_t j) { return Outline(outline_of(j)); });
     std::vector<std::optional<Rect>> bounds;  // made on first use
-    index.for_each_entry([&](size_t i) {
+    containment.for_each_pair([&](size_t i) { return probes[i].point; }, [&](size_t i, size_t j) {
         const Point p = probes[i].point;
-        index.for_each_holding(p, [&](size_t j) {
-            if (j == i) return;
-            count_steps();
-            if (bounds.empty()) bounds.resize(n);
-            if (!bounds[j]) bounds[j] = bounds_of(j);
-            if (outside_rect(*bounds[j], p.x, p.y)) return;
-            if (outlines.get(j, [&] { return std::make_unique<Outline>(outline_of(j)); }).contains(p)) odd[i] ^= 1;
-        });
+        if (bounds.empty()) bounds.resize(n);
+        if (!bounds[j]) bounds[j] = bounds_of(j);
+        if (outside_rect(*bounds[j], p.x, p.y)) return;
+        if (containment.contains(j, p)) odd[i] ^= 1;
     });
     return odd;
-}
-
-// Asks for the record of contour k + 8 and the rows of contour k + 4 while
-// contour k is worked on: the records and rows of a list lie wherever their
-// owners put them, so that each contour would otherwise wait for its own.
-void prefetch_ahead(std::span<const Geometry* const> contours, size_t k) {
-    constexpr size_t kRecordsAhead = 8, kRowsAhead = 4;
-    if (k + kRecordsAhead < contours.size()) __builtin_prefetch(contours[k + kRecordsAhead]);
-    if (k + kRowsAhead < contours.size()) {
-        const CommandRows& rows = contours[k + kRowsAhead]->data;
-        const char* first = reinterpret_cast<const char*>(rows.data());
-        const char* end = reinterpret_cast<const char*>(rows.data() + rows.size());
-        for (const char* line = first; line < end && line < first + 512; line += 64) __builtin_prefetch(line);
-    }
 }
 
 // What normalize_winding_orders does with a list of contours: the non-empty
@@ -209,7 +155,6 @@ WindingPlan plan_winding(std::span<const Geometry* const> contours) {
     WindingPlan plan;
     std::vector<Probe> probes;
     for (size_t k = 0; k < contours.size(); ++k) {
-        prefetch_ahead(contours, k);
         const Geometry& c = *contours[k];
         if (c.data.empty() && c.pending_data.empty()) continue;
         if (!is_path_closed(c.data, kDefaultTolerance)) {
@@ -256,11 +201,10 @@ template <class OutlineOf>
 class ContainmentLinks {
 public:
     // `boxes[i]` holds the box of contour i's vertices, `firsts[i]` its first
-    // vertex; outline_of(i) gives an Outline of its vertices. The vectors
+    // vertex; outline_of(i) gives the Outline of its vertices. The vectors
     // must outlive the links.
-    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf& outline_of)
-        : boxes_(boxes), firsts_(firsts), boxes_index_(boxes), firsts_index_(firsts), outlines_(boxes.size()),
-          outline_of_(outline_of) {}
+    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf outline_of)
+        : boxes_(boxes), firsts_(firsts), containment_(boxes, std::move(outline_of)), firsts_index_(firsts) {}
 
     // f(v) for each neighbour v of u for which wanted(v) holds, in the order
     // of u's list; a contour linked to u both ways comes twice, at each of
@@ -270,13 +214,12 @@ public:
         const size_t n = boxes_.size();
         found_.clear();
         const Point p = firsts_[u];
-        boxes_index_.for_each_holding(p, [&](size_t i) {
-            count_steps();
-            if (i != u && wanted(i) && outline(i).contains(p)) found_.push_back({i < u ? i : 2 * n + i, i});
+        containment_.for_each_candidate(u, p, [&](size_t i) {
+            if (wanted(i) && containment_.contains(i, p)) found_.push_back({i < u ? i : 2 * n + i, i});
         });
         firsts_index_.for_each_within(boxes_[u], [&](size_t j) {
             count_steps();
-            if (j != u && wanted(j) && outline(u).contains(firsts_[j])) found_.push_back({n + j, j});
+            if (j != u && wanted(j) && containment_.contains(u, firsts_[j])) found_.push_back({n + j, j});
         });
         std::sort(found_.begin(), found_.end());
         count_steps(found_.size());
@@ -284,14 +227,10 @@ public:
     }
 
 private:
-    Outline& outline(size_t i) { return outlines_.get(i, [&] { return outline_of_(i); }); }
-
     const std::vector<Rect>& boxes_;
     const std::vector<Point>& firsts_;
-    const BoundsIndex boxes_index_;
+    Containment<OutlineOf> containment_;
     const PointIndex firsts_index_;
-    LazyOutlines outlines_;
-    OutlineOf& outline_of_;
     std::vector<std::pair<size_t, size_t>> found_;  // (place in the list, neighbour)
 };
 
@@ -488,12 +427,12 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
     });
     const size_t n = valid.size();
     auto outline_of = [&](size_t i) {
-        if (valid[i].flat != kLines) return std::make_unique<Outline>(std::span<const Point>(flattened[valid[i].flat]));
+        if (valid[i].flat != kLines) return Outline(std::span<const Point>(flattened[valid[i].flat]));
         Polygon vertices;
         for (const CommandRow& row : rows_between(rows, valid[i].begin, valid[i].end)) {
             vertices.push_back(Point{row[COL_X], row[COL_Y]});
         }
-        return std::make_unique<Outline>(std::move(vertices));
+        return Outline(std::move(vertices));
     };
     ContainmentLinks links(boxes, firsts, outline_of);
 
@@ -536,7 +475,6 @@ InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> 
     std::vector<size_t> probed;
     std::vector<Probe> probes;
     for (size_t i = 0; i < contours.size(); ++i) {
-        prefetch_ahead(contours, i);
         const CommandRows& rows = contours[i]->data;
         if (rows.empty() || !is_path_closed(rows, kDefaultTolerance)) continue;
         // Every row decoded, as the end-point walk does.

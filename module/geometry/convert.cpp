@@ -38,10 +38,7 @@ GeometryArg geometry_arg(PyObject* obj) { return GeometryArg(as_geometry(obj)); 
 WriteBorrow geometry_arg_mut(PyObject* obj) { return WriteBorrow(as_geometry(obj)); }
 
 void GeometryList::release() noexcept {
-    for (size_t k = 0; k < borrowed_.size(); ++k) {
-        if (k + 8 < borrowed_.size()) __builtin_prefetch(&borrowed_[k + 8]->borrow);
-        borrowed_[k]->borrow.fetch_sub(1);
-    }
+    for (GeometryObject* g : borrowed_) g->borrow.fetch_sub(1);
     borrowed_.clear();
     records.clear();
     synced_.clear();
@@ -70,9 +67,6 @@ GeometryList geometry_list_arg(PyObject* obj, OnConflict on) {
     out.objects.reserve(static_cast<size_t>(n));
     out.records.reserve(static_cast<size_t>(n));
     for (Py_ssize_t i = 0; i < PyList_Size(list); ++i) {
-        // The objects lie wherever they were made: each is asked for a few
-        // items ahead, so that their reading overlaps.
-        if (i + 8 < PyList_Size(list)) __builtin_prefetch(PyList_GetItem(list, i + 8));
         Ref item = Ref::borrow(PyList_GetItem(list, i));
         GeometryObject* g = as_geometry(item.get());
         if (!try_read_borrow(g)) {
