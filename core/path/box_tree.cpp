@@ -8,17 +8,6 @@
 
 namespace vardel {
 
-namespace {
-
-void widen(Rect& u, const Rect& b) {
-    u.min_x = std::min(u.min_x, b.min_x);
-    u.min_y = std::min(u.min_y, b.min_y);
-    u.max_x = std::max(u.max_x, b.max_x);
-    u.max_y = std::max(u.max_y, b.max_y);
-}
-
-}  // namespace
-
 BoxTree::BoxTree(std::span<const Rect> rects, std::span<const size_t> ids) {
     const size_t n = rects.size();
     // The entries sorted by centre x, then each slice by centre y; the
@@ -53,7 +42,7 @@ BoxTree::BoxTree(std::span<const Rect> rects, std::span<const size_t> ids) {
         levels_.push_back(boxes_.size());
         for (size_t k = 0; k < size; k += kFanout) {
             Rect u = boxes_[below + k];
-            for (size_t c = k + 1; c < std::min(size, k + kFanout); ++c) widen(u, boxes_[below + c]);
+            for (size_t c = k + 1; c < std::min(size, k + kFanout); ++c) u = rect_union(u, boxes_[below + c]);
             boxes_.push_back(u);
         }
         count_steps(size);
