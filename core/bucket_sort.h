@@ -20,7 +20,7 @@ namespace vardel {
 template <class Item, class Offset = size_t>
 struct Buckets {
     std::vector<Offset> start;  // one more than there are buckets
-    std::vector<Item> items;    // bucket b's: items[start[b] .. start[b + 1]), in the order they were put
+    std::vector<Item> items;  // bucket b's: items[start[b] .. start[b + 1]), in the order they were put
 
     size_t size() const { return start.empty() ? 0 : start.size() - 1; }
     std::span<const Item> operator[](size_t b) const {

@@ -16,8 +16,7 @@ namespace vardel {
 // past a short input). Carries where it was detected for the diagnostic line.
 class InternalError : public std::runtime_error {
 public:
-    explicit InternalError(const std::string& message,
-                           std::source_location where = std::source_location::current())
+    explicit InternalError(const std::string& message, std::source_location where = std::source_location::current())
         : std::runtime_error(message), where_(where) {}
     const std::source_location& where() const noexcept { return where_; }
 
@@ -66,18 +65,17 @@ inline std::string format_count(double count) {
 }
 
 // "<what> needs <count> <unit> at <step_name> <step>; the limit is <limit>"
-[[noreturn]] inline void throw_too_large(const char* what, double count, const char* unit,
-                                         const char* step_name, double step, uint64_t limit) {
-    throw TooLarge(std::string(what) + " needs " + format_count(count) + " " + unit + " at " + step_name +
-                   " " + format_double(step) + "; the limit is " + std::to_string(limit));
+[[noreturn]] inline void throw_too_large(const char* what, double count, const char* unit, const char* step_name,
+                                         double step, uint64_t limit) {
+    throw TooLarge(std::string(what) + " needs " + format_count(count) + " " + unit + " at " + step_name + " " +
+                   format_double(step) + "; the limit is " + std::to_string(limit));
 }
 
 // "index out of bounds: the len is N but the index is I"
-[[noreturn]] inline void throw_index_out_of_bounds(
-    size_t len, size_t index, std::source_location where = std::source_location::current()) {
-    throw InternalError("index out of bounds: the len is " + std::to_string(len) +
-                            " but the index is " + std::to_string(index),
-                        where);
+[[noreturn]] inline void throw_index_out_of_bounds(size_t len, size_t index,
+                                                   std::source_location where = std::source_location::current()) {
+    throw InternalError(
+        "index out of bounds: the len is " + std::to_string(len) + " but the index is " + std::to_string(index), where);
 }
 
 }  // namespace vardel

@@ -56,7 +56,8 @@ inline void count_steps(uint64_t n = 1) {
 template <class F>
 void for_each_step(uint64_t begin, uint64_t end, F&& body) {
     while (begin < end) {
-        const uint64_t stop = end - begin > interrupt_detail::kStepsPerBatch ? begin + interrupt_detail::kStepsPerBatch : end;
+        const uint64_t stop =
+            end - begin > interrupt_detail::kStepsPerBatch ? begin + interrupt_detail::kStepsPerBatch : end;
         for (uint64_t i = begin; i < stop; ++i) body(i);
         count_steps(stop - begin);
         begin = stop;

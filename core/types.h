@@ -118,7 +118,7 @@ struct Segment3D {
 // Result of projecting a point onto a segment, arc or curve.
 struct ClosestPoint {
     Point point;
-    double t = 0.0;            // position along the primitive, in [0, 1]
+    double t = 0.0;  // position along the primitive, in [0, 1]
     double distance_sq = 0.0;  // squared distance to the query point
 };
 

@@ -242,16 +242,15 @@ std::vector<Segment3D> split_by_polygons(Point3D p1, Point3D p2, const PolygonLi
         const bool inside = together.empty() ? in_some_polygon(m.x, m.y, polygons) : together[j++] != 0;
         if (inside != keep_inside) continue;
         const double a = ts[k], b = ts[k + 1];
-        pieces.push_back(Segment3D{p1.x + a * dx, p1.y + a * dy, p1.z + a * dz,
-                                   p1.x + b * dx, p1.y + b * dy, p1.z + b * dz});
+        pieces.push_back(
+            Segment3D{p1.x + a * dx, p1.y + a * dy, p1.z + a * dz, p1.x + b * dx, p1.y + b * dy, p1.z + b * dz});
     }
     return pieces;
 }
 
 }  // namespace
 
-std::optional<std::pair<Point3D, Point3D>> clip_line_segment_with_rect(Point3D p1, Point3D p2,
-                                                                        const Rect& rect) {
+std::optional<std::pair<Point3D, Point3D>> clip_line_segment_with_rect(Point3D p1, Point3D p2, const Rect& rect) {
     unsigned c1 = outcode(p1.x, p1.y, rect);
     unsigned c2 = outcode(p2.x, p2.y, rect);
     if (c1 == 0 && c2 == 0) return std::pair{p1, p2};
@@ -299,8 +298,7 @@ std::vector<Segment3D> clip_line_segment_with_polygons(Point3D p1, Point3D p2, c
     return split_by_polygons(p1, p2, polygons, true);
 }
 
-std::vector<Segment3D> subtract_polygons_from_line_segment(Point3D p1, Point3D p2,
-                                                           const PolygonList& polygons) {
+std::vector<Segment3D> subtract_polygons_from_line_segment(Point3D p1, Point3D p2, const PolygonList& polygons) {
     return split_by_polygons(p1, p2, polygons, false);
 }
 

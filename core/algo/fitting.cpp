@@ -72,7 +72,8 @@ CommandRow create_line_cmd(Point3D end) { return line_row(end); }
 
 CommandRow create_arc_cmd(Point3D end, Point center, Point start) {
     const bool clockwise = (start.x - center.x) * (end.y - center.y) < (start.y - center.y) * (end.x - center.x);
-    return CommandRow{CMD_TYPE_ARC, end.x, end.y, end.z, center.x - start.x, center.y - start.y, clockwise ? 1.0 : 0.0, 0.0};
+    return CommandRow{CMD_TYPE_ARC,          end.x, end.y, end.z, center.x - start.x, center.y - start.y,
+                      clockwise ? 1.0 : 0.0, 0.0};
 }
 
 CommandRows fit_points_recursive(std::span<const Point3D> points, double tolerance, uint64_t s, uint64_t e) {

@@ -56,7 +56,7 @@ Point project_circle_center_to_bisector(Point p1, Point p2, Point center);
 // ---- deviations (fitting_deviation.cpp) ---------------------------------------------
 
 struct LineDeviation {
-    uint64_t index = 0;    // the interior point farthest from the chord (first of equals), or s
+    uint64_t index = 0;  // the interior point farthest from the chord (first of equals), or s
     double distance = 0.0;
 };
 

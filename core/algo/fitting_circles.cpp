@@ -65,7 +65,8 @@ std::optional<Circle> least_squares_circle(std::span<const Point3D> points) {
         syg += 2.0 * p.y * g;
         sg += g;
     }
-    std::array<std::array<double, 3>, 3> m = {{{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, static_cast<double>(points.size())}}};
+    std::array<std::array<double, 3>, 3> m = {
+        {{sxx, sxy, sx}, {sxy, syy, sy}, {sx, sy, static_cast<double>(points.size())}}};
     std::array<double, 3> rhs = {sxg, syg, sg};
 
     for (size_t col = 0; col < 3; ++col) {

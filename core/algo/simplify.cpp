@@ -74,8 +74,8 @@ void mark_kept(std::vector<Span>& stack, std::vector<uint8_t>& keep, double tole
         const Chord chord(at(s), at(e));
         // The coincident-ends test is made once per span, not per point.
         const Farthest best = chord.coincident()
-            ? farthest(s, e, [&](size_t i) { return Chord::squared_distance(at(i), chord.a); })
-            : farthest(s, e, [&](size_t i) { return chord.segment_distance_sq(at(i)); });
+                                  ? farthest(s, e, [&](size_t i) { return Chord::squared_distance(at(i), chord.a); })
+                                  : farthest(s, e, [&](size_t i) { return chord.segment_distance_sq(at(i)); });
         if (tolerance_sq < best.d) {
             keep[best.index] = 1;
             stack.push_back({s, best.index});

@@ -34,8 +34,10 @@ struct Chord {
         const double dx = p.x - a.x;
         const double dy = p.y - a.y;
         const double dot = dx * chx + dy * chy;
-        if (dot < 0.0) [[unlikely]] return squared_distance(p, a);
-        if (dot > l2) [[unlikely]] return squared_distance(p, b);
+        if (dot < 0.0) [[unlikely]]
+            return squared_distance(p, a);
+        if (dot > l2) [[unlikely]]
+            return squared_distance(p, b);
         const double cross = dx * chy - dy * chx;
         return cross * cross / l2;
     }

@@ -130,8 +130,8 @@ GaussianKernel compute_gaussian_kernel(int32_t amount) {
     }
     const uint64_t count = 2 * static_cast<uint64_t>(r) + 1;
     if (count > kMaxKernelWeights) {
-        throw_too_large("gaussian kernel", static_cast<double>(count), "weights", "amount",
-                        static_cast<double>(amount), kMaxKernelWeights);
+        throw_too_large("gaussian kernel", static_cast<double>(count), "weights", "amount", static_cast<double>(amount),
+                        kMaxKernelWeights);
     }
     GaussianKernel kernel;
     kernel.sigma = sigma;
@@ -151,8 +151,7 @@ Polygon3D smooth_sub_segment(const Polygon3D& points, const std::vector<double>&
     if (n <= 2) return points;
     Polygon3D out;
     out.reserve(points.size());
-    append_clamped_run(n, [&](int64_t i) -> const Point3D& { return points[static_cast<size_t>(i)]; }, kernel, n,
-                       out);
+    append_clamped_run(n, [&](int64_t i) -> const Point3D& { return points[static_cast<size_t>(i)]; }, kernel, n, out);
     return out;
 }
 
@@ -190,8 +189,7 @@ Polygon3D smooth_polyline(const Polygon3D& points, int32_t amount, double corner
     if (kernel.weights.size() <= 1) return points;
     const Point3D& first = points.front();
     const Point3D& last = points.back();
-    const bool closed =
-        is_closed ? *is_closed : std::hypot(first.x - last.x, first.y - last.y) < kDefaultTolerance;
+    const bool closed = is_closed ? *is_closed : std::hypot(first.x - last.x, first.y - last.y) < kDefaultTolerance;
     // A closed polyline's last point repeats its first and is dropped.
     const std::span<const Point3D> working(points.data(), closed ? n - 1 : n);
     const Polygon3D r = resample(working, std::max(0.25 * kernel.sigma, 0.1), closed);

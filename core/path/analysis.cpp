@@ -154,8 +154,8 @@ std::optional<CommandRow> partial_segment_from_row(const CommandRow& row, Point3
     const double z = start.z + (end.z - start.z) * t;
     if (std::holds_alternative<Move>(cmd)) return std::nullopt;
     if (std::holds_alternative<Line>(cmd)) {
-        return CommandRow{CMD_TYPE_LINE, start.x + t * (end.x - start.x), start.y + t * (end.y - start.y), z,
-                          0.0, 0.0, 0.0, 0.0};
+        return CommandRow{
+            CMD_TYPE_LINE, start.x + t * (end.x - start.x), start.y + t * (end.y - start.y), z, 0.0, 0.0, 0.0, 0.0};
     }
     if (const Arc* arc = std::get_if<Arc>(&cmd)) {
         const Point off = arc->center_offset;
@@ -165,8 +165,14 @@ std::optional<CommandRow> partial_segment_from_row(const CommandRow& row, Point3
         const double sweep = full_turn_sweep(f.a0, f.a1, arc->clockwise);
         const double radius = r0 + (r1 - r0) * t;
         const double angle = f.a0 + sweep * t;
-        return CommandRow{CMD_TYPE_ARC, f.cx + radius * std::cos(angle), f.cy + radius * std::sin(angle), z,
-                          off.x, off.y, arc->clockwise ? 1.0 : 0.0, 0.0};
+        return CommandRow{CMD_TYPE_ARC,
+                          f.cx + radius * std::cos(angle),
+                          f.cy + radius * std::sin(angle),
+                          z,
+                          off.x,
+                          off.y,
+                          arc->clockwise ? 1.0 : 0.0,
+                          0.0};
     }
     const Bezier& b = std::get<Bezier>(cmd);
     const CubicBezier first =

@@ -71,9 +71,7 @@ bool BoundsIndex::build_grid(bool forced) {
     double w = kCellsPerMedian * median(widths), h = kCellsPerMedian * median(heights);
     if (!(w > 0.0)) w = span_x / root;
     if (!(h > 0.0)) h = span_y / root;
-    const auto cells_along = [](double span, double size) {
-        return size > 0.0 ? std::floor(span / size) + 1.0 : 1.0;
-    };
+    const auto cells_along = [](double span, double size) { return size > 0.0 ? std::floor(span / size) + 1.0 : 1.0; };
     double cx = cells_along(span_x, w), cy = cells_along(span_y, h);
     const double most = static_cast<double>(kMaxCellsPerEntry) * static_cast<double>(n);
     for (int round = 0; cx * cy > most; ++round) {
@@ -123,7 +121,8 @@ bool BoundsIndex::build_grid(bool forced) {
             for (size_t k = 0; k < n; ++k) {
                 if (home_[k] == UINT32_MAX) continue;
                 const Span c = span_of(rects_[k]);
-                for (size_t iy = c.ay; iy <= c.by; ++iy) put.range(iy * nx_ + c.ax, iy * nx_ + c.bx, static_cast<uint32_t>(k));
+                for (size_t iy = c.ay; iy <= c.by; ++iy)
+                    put.range(iy * nx_ + c.ax, iy * nx_ + c.bx, static_cast<uint32_t>(k));
             }
         },
         [&](uint64_t, std::span<const uint32_t> counts) {

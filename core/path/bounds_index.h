@@ -168,13 +168,13 @@ private:
     std::span<const Rect> rects_;
     bool grid_ = false;
     double x0_ = 0.0, y0_ = 0.0, x1_ = 0.0, y1_ = 0.0;  // the region of the grid
-    double inv_w_ = 0.0, inv_h_ = 0.0;                  // cells per unit
+    double inv_w_ = 0.0, inv_h_ = 0.0;  // cells per unit
     size_t nx_ = 1, ny_ = 1;
     std::vector<uint32_t> cell_start_;  // cell c's entries: slots_[cell_start_[c] .. cell_start_[c + 1])
     std::vector<uint32_t> slots_;
-    std::vector<uint32_t> home_;        // the cell of each grid entry's lower corner; UINT32_MAX for the others
-    std::vector<uint32_t> big_;         // the entries in the tree, ascending (the tree's entry b is big_[b])
-    Tree tree_;                         // the big entries', or every entry's without a grid
+    std::vector<uint32_t> home_;  // the cell of each grid entry's lower corner; UINT32_MAX for the others
+    std::vector<uint32_t> big_;  // the entries in the tree, ascending (the tree's entry b is big_[b])
+    Tree tree_;  // the big entries', or every entry's without a grid
     mutable std::unique_ptr<Tree> all_;  // every entry's, made for the first query no cell can locate
 };
 

@@ -70,8 +70,11 @@ public:
     // points, those that q holds). The order is the index's own.
     template <class F>
     void for_each_within(const Rect& q, F&& f) const {
-        search([&](const Rect& b) { return !(b.max_x < q.min_x || b.max_y < q.min_y || b.min_x > q.max_x || b.min_y > q.max_y); },
-               [&](const Rect& b) { return box_index_detail::holds(q, b); }, f);
+        search(
+            [&](const Rect& b) {
+                return !(b.max_x < q.min_x || b.max_y < q.min_y || b.min_x > q.max_x || b.min_y > q.max_y);
+            },
+            [&](const Rect& b) { return box_index_detail::holds(q, b); }, f);
     }
 
     template <class F>
@@ -142,8 +145,8 @@ private:
     // byte a pass; a byte that all keys share takes no pass.
     static void sort_keyed(Keyed* v, size_t n, std::vector<Keyed>& buffer);
 
-    std::vector<Rect> boxes_;     // the entries in tree order, then each level's node boxes
-    std::vector<size_t> ids_;     // the entries' ids in tree order
+    std::vector<Rect> boxes_;  // the entries in tree order, then each level's node boxes
+    std::vector<size_t> ids_;  // the entries' ids in tree order
     std::vector<size_t> levels_;  // where each level starts in the boxes (level 0: the entries)
 };
 

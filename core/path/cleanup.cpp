@@ -18,7 +18,8 @@ namespace {
 
 SegmentKey key_of(const Command& c) {
     if (const auto* arc = std::get_if<Arc>(&c)) {
-        return {arc->end, CommandType::Arc, {arc->center_offset.x, arc->center_offset.y, arc->clockwise ? 1.0 : 0.0, 0.0}};
+        return {
+            arc->end, CommandType::Arc, {arc->center_offset.x, arc->center_offset.y, arc->clockwise ? 1.0 : 0.0, 0.0}};
     }
     if (const auto* bez = std::get_if<Bezier>(&c)) {
         return {bez->end, CommandType::Bezier, {bez->control1.x, bez->control1.y, bez->control2.x, bez->control2.y}};
@@ -28,8 +29,7 @@ SegmentKey key_of(const Command& c) {
 
 // Each coordinate within the tolerance; a NaN difference is not within it.
 bool within(Point3D a, Point3D b, double tolerance) {
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           std::fabs(a.z - b.z) <= tolerance;
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
 
 // The parameters of two keys of one kind: all but the last within the
@@ -53,7 +53,6 @@ bool retraces(const DrawnRow& earlier, const DrawnRow& row, double tolerance) {
     return earlier.key.kind == row.key.kind && within(earlier.key.end, row.key.end, tolerance) &&
            within(earlier.start, row.start, tolerance) && same_params(earlier.key, row.key, tolerance);
 }
-
 
 // The kept drawing rows of the current subpath, found by the cells of a grid
 // over their six end and start coordinates, so that a row is compared only
@@ -121,8 +120,7 @@ public:
             for (int axis = 0; axis < 6; ++axis) pick[axis] = cells[axis][at[axis]];
             // Entries are numbered in the order they were kept: those of the
             // subpath are first_ and up, and a chain lists them first.
-            for (size_t i = cells_.first(cell_hash(pick)); i != HashChains::kNone && i >= first_;
-                 i = cells_.next(i)) {
+            for (size_t i = cells_.first(cell_hash(pick)); i != HashChains::kNone && i >= first_; i = cells_.next(i)) {
                 count_steps();
                 if (retraces(entry(i), row, tolerance_)) return true;
             }
@@ -236,11 +234,10 @@ private:
     Mode mode_ = Mode::none;
     double inverse_width_ = 1.0;
     HashKey key_ = process_hash_key();
-    size_t first_ = 0;          // the current subpath's first entry
+    size_t first_ = 0;  // the current subpath's first entry
     std::vector<size_t> rows_;  // entry -> row: the kept rows of every subpath so far
-    HashChains cells_;          // the entries by the hash of their cell
+    HashChains cells_;  // the entries by the hash of their cell
 };
-
 
 double squared_distance(Point3D a, Point3D b) {
     const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -250,12 +247,13 @@ double squared_distance(Point3D a, Point3D b) {
 // The decoded command as a row again, ending at `end` instead.
 CommandRow with_end(const Command& c, Point3D end) {
     if (const auto* arc = std::get_if<Arc>(&c)) {
-        return {CMD_TYPE_ARC, end.x, end.y, end.z, arc->center_offset.x, arc->center_offset.y,
-                arc->clockwise ? 1.0 : 0.0, 0.0};
+        return {
+            CMD_TYPE_ARC, end.x, end.y, end.z, arc->center_offset.x, arc->center_offset.y, arc->clockwise ? 1.0 : 0.0,
+            0.0};
     }
     if (const auto* bez = std::get_if<Bezier>(&c)) {
-        return {CMD_TYPE_BEZIER, end.x, end.y, end.z, bez->control1.x, bez->control1.y, bez->control2.x,
-                bez->control2.y};
+        return {CMD_TYPE_BEZIER, end.x,           end.y,           end.z,
+                bez->control1.x, bez->control1.y, bez->control2.x, bez->control2.y};
     }
     return point_row(std::holds_alternative<Move>(c) ? CMD_TYPE_MOVE : CMD_TYPE_LINE, end);
 }

@@ -17,7 +17,7 @@ namespace vardel {
 struct SegmentKey {
     Point3D end;
     CommandType kind = CommandType::Line;  // Line, Arc or Bezier
-    std::array<double, 4> params{};   // Line 0s; Arc (i, j, flag 1.0/0.0, 0); Bezier (c1x, c1y, c2x, c2y)
+    std::array<double, 4> params{};  // Line 0s; Arc (i, j, flag 1.0/0.0, 0); Bezier (c1x, c1y, c2x, c2y)
 };
 
 // None for a Move and for a row with an invalid type code.

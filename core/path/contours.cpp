@@ -20,8 +20,14 @@ Geometry contour_of(const CommandRows& rows, size_t begin, size_t end) {
 CommandRow reversed_row(const Command& row, Point3D p, Point3D q) {
     if (const auto* arc = std::get_if<Arc>(&row)) {
         // The centre stays; the offset is taken from the new start p.
-        return {CMD_TYPE_ARC, q.x, q.y, q.z, (q.x + arc->center_offset.x) - p.x,
-                (q.y + arc->center_offset.y) - p.y, arc->clockwise ? 0.0 : 1.0, 0.0};
+        return {CMD_TYPE_ARC,
+                q.x,
+                q.y,
+                q.z,
+                (q.x + arc->center_offset.x) - p.x,
+                (q.y + arc->center_offset.y) - p.y,
+                arc->clockwise ? 0.0 : 1.0,
+                0.0};
     }
     if (const auto* bez = std::get_if<Bezier>(&row)) {
         return {CMD_TYPE_BEZIER, q.x, q.y, q.z, bez->control2.x, bez->control2.y, bez->control1.x, bez->control1.y};

@@ -14,8 +14,9 @@ std::vector<size_t> first_equal_rows(std::span<const CommandRows* const> rows, s
         if (rows_hash(*rows[item], hash)) entries.push_back(HashedItem<const CommandRows*>{hash, item, rows[item]});
         count_steps(rows[item]->size() + 1);
     }
-    match_first_equal(entries, first_count, kFirstEqualPartSize,
-                      [](const CommandRows* a, const CommandRows* b) { return rows_eq(*a, *b); }, first);
+    match_first_equal(
+        entries, first_count, kFirstEqualPartSize,
+        [](const CommandRows* a, const CommandRows* b) { return rows_eq(*a, *b); }, first);
     return first;
 }
 

@@ -50,7 +50,9 @@ void match_first_equal(const std::vector<HashedItem<Value>>& entries, size_t fir
     if (n >= UINT32_MAX) throw TooLarge("too many entries for one hash table");
     unsigned bits = 0;
     while (bits < 32 && (n >> bits) > part_size) ++bits;
-    const auto part_of = [&](uint64_t hash) { return bits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - bits)); };
+    const auto part_of = [&](uint64_t hash) {
+        return bits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - bits));
+    };
     const Buckets<HashedItem<Value>> parts = sort_into_buckets<HashedItem<Value>>(size_t{1} << bits, [&](auto&& put) {
         for (const HashedItem<Value>& e : entries) put(part_of(e.hash), e);
     });

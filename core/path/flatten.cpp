@@ -66,11 +66,20 @@ template <class R, class P>
 void walk_rows(std::span<const CommandRow> rows, Point3D& current, double step, R&& on_row, P&& on_piece) {
     for (const CommandRow& row : rows) {
         switch (command_type(row)) {
-            case CommandType::Move: on_row(row, true); break;
-            case CommandType::Line: on_row(row, false); break;
-            case CommandType::Arc: for_each_piece_end(plan_curve(row, current, step, true), on_piece); break;
-            case CommandType::Bezier: for_each_piece_end(plan_curve(row, current, step, false), on_piece); break;
-            default: throw_invalid_command(row);
+            case CommandType::Move:
+                on_row(row, true);
+                break;
+            case CommandType::Line:
+                on_row(row, false);
+                break;
+            case CommandType::Arc:
+                for_each_piece_end(plan_curve(row, current, step, true), on_piece);
+                break;
+            case CommandType::Bezier:
+                for_each_piece_end(plan_curve(row, current, step, false), on_piece);
+                break;
+            default:
+                throw_invalid_command(row);
         }
         current = row_end(row);
     }
@@ -185,8 +194,9 @@ void for_each_polyline(const CommandRows& rows, double tolerance, F&& fn) {
         Polygon3D polyline;
         reserve_more(polyline, count_points(rest, current, tolerance, true, &length));
         const auto append = [&](Point3D p) { polyline.push_back(p); };
-        walk_rows(rest.first(length), current, tolerance,
-                  [&](const CommandRow& row, bool) { polyline.push_back(row_end(row)); }, append);
+        walk_rows(
+            rest.first(length), current, tolerance,
+            [&](const CommandRow& row, bool) { polyline.push_back(row_end(row)); }, append);
         if (!polyline.empty()) fn(polyline);
         first += length;
     }

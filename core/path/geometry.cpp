@@ -15,9 +15,7 @@ void Geometry::move_to(double x, double y, double z) {
     last_move_to = {x, y, z};
 }
 
-void Geometry::line_to(double x, double y, double z) {
-    pending_data.push_back(line_row({x, y, z}));
-}
+void Geometry::line_to(double x, double y, double z) { pending_data.push_back(line_row({x, y, z})); }
 
 void Geometry::arc_to(double x, double y, double i, double j, bool clockwise, double z) {
     pending_data.push_back({CMD_TYPE_ARC, x, y, z, i, j, clockwise ? 1.0 : 0.0, 0.0});
@@ -28,9 +26,7 @@ void Geometry::bezier_to(double x, double y, double c1x, double c1y, double c2x,
     pending_data.push_back({CMD_TYPE_BEZIER, x, y, z, c1x, c1y, c2x, c2y});
 }
 
-void Geometry::close_path() {
-    pending_data.push_back(line_row(last_move_to));
-}
+void Geometry::close_path() { pending_data.push_back(line_row(last_move_to)); }
 
 void Geometry::arc_to_as_bezier(double x, double y, double i, double j, bool clockwise, double z) {
     Point3D start = last_move_to;
@@ -126,9 +122,8 @@ bool rows_eq(const CommandRows& a, const CommandRows& b) noexcept {
 }
 
 bool geometry_eq(const Geometry& a, const Geometry& b) noexcept {
-    return rows_eq(a.data, b.data) && a.last_move_to.x == b.last_move_to.x &&
-           a.last_move_to.y == b.last_move_to.y && a.last_move_to.z == b.last_move_to.z &&
-           a.uniform_scalable == b.uniform_scalable;
+    return rows_eq(a.data, b.data) && a.last_move_to.x == b.last_move_to.x && a.last_move_to.y == b.last_move_to.y &&
+           a.last_move_to.z == b.last_move_to.z && a.uniform_scalable == b.uniform_scalable;
 }
 
 int64_t geometry_hash(const Geometry& g) noexcept {

@@ -10,9 +10,9 @@
 namespace vardel {
 
 struct Geometry {
-    CommandRows data;          // committed rows: what every measure reads
+    CommandRows data;  // committed rows: what every measure reads
     CommandRows pending_data;  // pushed by the builders, not yet committed
-    Point3D last_move_to{};    // target of close_path
+    Point3D last_move_to{};  // target of close_path
     bool uniform_scalable = true;  // false once an arc was pushed
 
     void move_to(double x, double y, double z);

@@ -72,9 +72,9 @@ struct GrowInput {
     const CommandRows& rows;
     std::vector<GrowContour> contours;
     std::vector<Polygon> rings;
-    std::vector<Rect> bounds;   // of each contour's rows
+    std::vector<Rect> bounds;  // of each contour's rows
     std::vector<Point> firsts;  // each contour's first vertex
-    size_t vertex_count = 0;    // the ring vertices of all contours
+    size_t vertex_count = 0;  // the ring vertices of all contours
 
     std::span<const CommandRow> rows_of(size_t k) const {
         return std::span<const CommandRow>(rows.data() + contours[k].begin, contours[k].end - contours[k].begin);
@@ -148,7 +148,8 @@ std::vector<bool> hole_flags(const std::vector<size_t>& parent) {
             u = parent[u];
         }
         if (odd[u] < 0) odd[u] = 0;
-        for (; !chain.empty(); chain.pop_back()) odd[chain.back()] = static_cast<signed char>(1 - odd[parent[chain.back()]]);
+        for (; !chain.empty(); chain.pop_back())
+            odd[chain.back()] = static_cast<signed char>(1 - odd[parent[chain.back()]]);
     }
     count_steps(parent.size());
     return std::vector<bool>(odd.begin(), odd.end());
@@ -192,7 +193,8 @@ bool shrinks_away(const IntPolygon& ring, double amount) {
     int64_t min_x = ring[0].x, max_x = ring[0].x, min_y = ring[0].y, max_y = ring[0].y;
     for (const IntPoint& p : ring) {
         // Also keeps every difference and cross product below in range.
-        if (!(std::fabs(static_cast<double>(p.x)) < kSafeReach / 2 && std::fabs(static_cast<double>(p.y)) < kSafeReach / 2)) {
+        if (!(std::fabs(static_cast<double>(p.x)) < kSafeReach / 2 &&
+              std::fabs(static_cast<double>(p.y)) < kSafeReach / 2)) {
             return false;
         }
         min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
@@ -217,8 +219,10 @@ bool shrinks_away(const IntPolygon& ring, double amount) {
         const auto e = k < n ? edge(k) : first;
         if (e.first == 0 && e.second == 0) continue;
         if (last.first != 0 || last.second != 0) {
-            const __int128 cross = static_cast<__int128>(last.first) * e.second - static_cast<__int128>(last.second) * e.first;
-            const __int128 dot = static_cast<__int128>(last.first) * e.first + static_cast<__int128>(last.second) * e.second;
+            const __int128 cross =
+                static_cast<__int128>(last.first) * e.second - static_cast<__int128>(last.second) * e.first;
+            const __int128 dot =
+                static_cast<__int128>(last.first) * e.first + static_cast<__int128>(last.second) * e.second;
             if (cross == 0 && dot < 0) return false;
             const int t = cross > 0 ? 1 : cross < 0 ? -1 : 0;
             if (t != 0 && turn != 0 && t != turn) return false;
@@ -282,19 +286,20 @@ PolygonList grow_group(const GrowInput& in, size_t outer, std::span<const size_t
 GrowInput grow_input(const Geometry& geometry) {
     GrowInput in{geometry.data, {}, {}, {}, {}, 0};
     Polygon ring;
-    for_each_valid_contour(in.rows, [&](size_t begin, size_t end, const Rect& bounds, const Polygon& vertices, bool lines) {
-        ring = vertices;
-        if (!drop_closing_duplicate(ring)) return;
-        GrowContour c{begin, end, kLines, ring_area(ring)};
-        if (!lines) {
-            c.ring = in.rings.size();
-            in.rings.push_back(ring);
-        }
-        in.contours.push_back(c);
-        in.bounds.push_back(bounds);
-        in.firsts.push_back(ring[0]);
-        in.vertex_count += ring.size();
-    });
+    for_each_valid_contour(in.rows,
+                           [&](size_t begin, size_t end, const Rect& bounds, const Polygon& vertices, bool lines) {
+                               ring = vertices;
+                               if (!drop_closing_duplicate(ring)) return;
+                               GrowContour c{begin, end, kLines, ring_area(ring)};
+                               if (!lines) {
+                                   c.ring = in.rings.size();
+                                   in.rings.push_back(ring);
+                               }
+                               in.contours.push_back(c);
+                               in.bounds.push_back(bounds);
+                               in.firsts.push_back(ring[0]);
+                               in.vertex_count += ring.size();
+                           });
     return in;
 }
 

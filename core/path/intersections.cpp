@@ -59,7 +59,7 @@ struct CrossingRule {
     bool self_mode = false;
     bool fail_on_t_junction = false;
     bool consecutive = false;  // Q is the row right after P
-    Point shared_vertex;       // P's end point, which consecutive rows share
+    Point shared_vertex;  // P's end point, which consecutive rows share
     // Consecutive rows that also meet at P's start point (Q ends there, so
     // the two close a loop), with the flag clear: a crossing at that point
     // is their second shared vertex, not a self-intersection.
@@ -125,24 +125,22 @@ void gather_pieces(const RowView& row, const Rect* reach, PieceSet& set, const b
             set.clear();
         }
     };
-    const bool ranged = reach && row.pieces && row.vertices.empty() &&
-                        with_piece_ranges(*row.pieces, [&](const auto& curve) {
-                            const auto may_reach = [&](const Rect* box) {
-                                if (stop) return false;
-                                if (!box) return true;
-                                double length =
-                                    std::fabs(box->max_x - box->min_x) + std::fabs(box->max_y - box->min_y);
-                                if (!(length <= kLongPiece)) {
-                                    if (row.has_long_piece) return true;
-                                    length = kLongPiece;  // no piece is longer
-                                }
-                                return rects_overlap(widened(*box, crossing_share(length)), *reach);
-                            };
-                            walk_piece_ranges(
-                                curve, may_reach,
-                                [](const std::optional<Rect>&, const std::optional<Rect>&) { return false; },
-                                [&](const PieceRange& r) { for_each_range_piece(curve, r, take); });
-                        });
+    const bool ranged =
+        reach && row.pieces && row.vertices.empty() && with_piece_ranges(*row.pieces, [&](const auto& curve) {
+            const auto may_reach = [&](const Rect* box) {
+                if (stop) return false;
+                if (!box) return true;
+                double length = std::fabs(box->max_x - box->min_x) + std::fabs(box->max_y - box->min_y);
+                if (!(length <= kLongPiece)) {
+                    if (row.has_long_piece) return true;
+                    length = kLongPiece;  // no piece is longer
+                }
+                return rects_overlap(widened(*box, crossing_share(length)), *reach);
+            };
+            walk_piece_ranges(
+                curve, may_reach, [](const std::optional<Rect>&, const std::optional<Rect>&) { return false; },
+                [&](const PieceRange& r) { for_each_range_piece(curve, r, take); });
+        });
     if (!ranged) for_each_view_piece(row, take);
     if (!stop && set.size() > 0) flush();
     set.clear();
@@ -199,9 +197,7 @@ bool pair_hits(const RowView& p, const RowView& q, const CrossingRule& rule, Pie
     bool hit = false;
     gather_pieces(p, reach_p ? &*reach_p : nullptr, part_p, hit, [&] {
         const std::optional<Rect> reach_q = reach_of(part_p);
-        gather_pieces(q, reach_q ? &*reach_q : nullptr, part_q, hit, [&] {
-            hit = sets_hit(part_p, part_q, rule);
-        });
+        gather_pieces(q, reach_q ? &*reach_q : nullptr, part_q, hit, [&] { hit = sets_hit(part_p, part_q, rule); });
     });
     return hit;
 }
@@ -228,7 +224,9 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
     if (!self_mode) {
         OtherBox bounds_a(runs_a);
         const DrawnRuns runs_b(b, &bounds_a);
-        const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) { return compare(runs_a, p, runs_b, q); };
+        const auto pair = [&](const DrawnRuns::Row& p, const DrawnRuns::Row& q) {
+            return compare(runs_a, p, runs_b, q);
+        };
         return any_overlapping_box_pair_between(
             std::span<const Rect>(runs_a.boxes), std::span<const Rect>(runs_b.boxes),
             [&](size_t i, size_t j) { return any_overlapping_row_pair(runs_a, i, runs_b, j, false, room, pair); });
@@ -242,8 +240,8 @@ bool find_any_intersection(std::span<const CommandRow> a, std::span<const Comman
         const Point3D start = p.row_index == 0 ? Point3D{} : row_end(a[p.row_index - 1]);
         rule.loop_vertex = Point{start.x, start.y};
         const Point q_end{a[q.row_index][COL_X], a[q.row_index][COL_Y]};
-        rule.closes_loop = rule.consecutive && !fail_on_t_junction &&
-                           squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
+        rule.closes_loop =
+            rule.consecutive && !fail_on_t_junction && squared_distance(q_end, rule.loop_vertex) < kSameVertexSq;
         return compare(runs_a, p, runs_a, q);
     };
     for (size_t i = 0; i < runs_a.runs.size(); ++i) {

@@ -109,9 +109,7 @@ struct Probe {
     Rect box;
 };
 
-Probe probe_of(std::span<const CommandRow> rows) {
-    return Probe{first_end_point(rows), vertex_box(EndPointRun(rows))};
-}
+Probe probe_of(std::span<const CommandRow> rows) { return Probe{first_end_point(rows), vertex_box(EndPointRun(rows))}; }
 
 // For each probed contour, whether an odd number of the others contain its
 // probe point: their bounding rect holds it (inclusive, a comparison with
@@ -129,13 +127,14 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&
     for (size_t i = 0; i < n; ++i) boxes[i] = probes[i].box;
     Containment containment(boxes, [&](size_t j) { return Outline(outline_of(j)); });
     std::vector<std::optional<Rect>> bounds;  // made on first use
-    containment.for_each_pair([&](size_t i) { return probes[i].point; }, [&](size_t i, size_t j) {
-        const Point p = probes[i].point;
-        if (bounds.empty()) bounds.resize(n);
-        if (!bounds[j]) bounds[j] = bounds_of(j);
-        if (outside_rect(*bounds[j], p.x, p.y)) return;
-        if (containment.contains(j, p)) odd[i] ^= 1;
-    });
+    containment.for_each_pair([&](size_t i) { return probes[i].point; },
+                              [&](size_t i, size_t j) {
+                                  const Point p = probes[i].point;
+                                  if (bounds.empty()) bounds.resize(n);
+                                  if (!bounds[j]) bounds[j] = bounds_of(j);
+                                  if (outside_rect(*bounds[j], p.x, p.y)) return;
+                                  if (containment.contains(j, p)) odd[i] ^= 1;
+                              });
     return odd;
 }
 
@@ -145,9 +144,9 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&
 // The depth counts the other closed contours that contain its first end point
 // (their end-point outline, within their bounds).
 struct WindingPlan {
-    std::vector<size_t> open;      // indexes of the open contours, in order
-    std::vector<size_t> closed;    // indexes of the closed contours, in order
-    std::vector<double> area;      // the subpath area of each closed contour
+    std::vector<size_t> open;  // indexes of the open contours, in order
+    std::vector<size_t> closed;  // indexes of the closed contours, in order
+    std::vector<double> area;  // the subpath area of each closed contour
     std::vector<uint8_t> reverse;  // whether each closed contour is reversed
 };
 
@@ -326,7 +325,8 @@ Geometry remove_inner_edges(const Geometry& geometry) {
     CommandRows contour;  // one contour's rows at a time, for the row walkers
     std::exception_ptr undecodable;
     for_each_contour_range(rows, [&](size_t begin, size_t end) {
-        contour.assign(rows.begin() + static_cast<std::ptrdiff_t>(begin), rows.begin() + static_cast<std::ptrdiff_t>(end));
+        contour.assign(rows.begin() + static_cast<std::ptrdiff_t>(begin),
+                       rows.begin() + static_cast<std::ptrdiff_t>(end));
         if (!is_path_closed(contour, kDefaultTolerance)) {
             open.emplace_back(begin, end);
             return;
@@ -355,7 +355,7 @@ Geometry remove_inner_edges(const Geometry& geometry) {
         [&](size_t i) { return end_point_run(rows_between(rows, closed[i].begin, closed[i].end)); });
     contour = {};
     probes = {};
-    std::vector<size_t> kept;                           // by position in closed
+    std::vector<size_t> kept;  // by position in closed
     std::vector<std::pair<size_t, Geometry>> reversed;  // the kept ones reversed, by position in closed
     size_t total = 0;
     for (size_t i = 0; i < closed.size(); ++i) {
@@ -452,12 +452,14 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
             stack.pop_back();
             members.push_back(u);
             total += valid[u].end - valid[u].begin;
-            links.for_each_neighbour(u, [&](size_t v) { return !marked[v]; }, [&](size_t v) {
-                if (!marked[v]) {
-                    marked[v] = true;
-                    stack.push_back(v);
-                }
-            });
+            links.for_each_neighbour(
+                u, [&](size_t v) { return !marked[v]; },
+                [&](size_t v) {
+                    if (!marked[v]) {
+                        marked[v] = true;
+                        stack.push_back(v);
+                    }
+                });
         }
         Geometry component;
         component.uniform_scalable = geometry.uniform_scalable;

@@ -35,7 +35,7 @@
 namespace vardel {
 
 struct ValidContour {
-    Geometry geo;      // a copy of the contour
+    Geometry geo;  // a copy of the contour
     Polygon vertices;  // its flattened vertices
     bool is_closed = true;
 };
@@ -83,7 +83,8 @@ void for_each_valid_contour(const CommandRows& rows, F&& f) {
     Polygon vertices;
     for_each_contour_range(rows, [&](size_t begin, size_t end) {
         if (end - begin < 2 || command_type(rows[begin]) != CommandType::Move) return;  // not worth the copy
-        contour.assign(rows.begin() + static_cast<std::ptrdiff_t>(begin), rows.begin() + static_cast<std::ptrdiff_t>(end));
+        contour.assign(rows.begin() + static_cast<std::ptrdiff_t>(begin),
+                       rows.begin() + static_cast<std::ptrdiff_t>(end));
         const std::optional<Rect> r = valid_contour_bounds(contour);
         if (!r) return;
         // Every row decodes, and only the first is a Move: Lines give their

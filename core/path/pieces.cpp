@@ -60,9 +60,7 @@ double blossom(double p0, double p1, double p2, double p3, double a, double b, d
 // own rounding moves the points by far less.
 constexpr double kStepSlack = 128.0 * kUnitRoundoff;
 static_assert(kStepSlack == 0x1p-46);
-bool step_within(double step, double magnitude, double length) {
-    return 1.5 * step + magnitude * kStepSlack <= length;
-}
+bool step_within(double step, double magnitude, double length) { return 1.5 * step + magnitude * kStepSlack <= length; }
 
 }  // namespace
 
@@ -102,10 +100,18 @@ std::optional<Rect> ArcPieceRanges::box(const PieceRange& r) const {
         const auto last = static_cast<int64_t>(std::floor((hi + kMargin) / kQuarter));
         for (auto m = static_cast<int64_t>(std::ceil((lo - kMargin) / kQuarter)); m <= last; ++m) {
             switch (((m % 4) + 4) % 4) {
-                case 0: b.max_x = std::max(b.max_x, p.cx + reach); break;
-                case 1: b.max_y = std::max(b.max_y, p.cy + reach); break;
-                case 2: b.min_x = std::min(b.min_x, p.cx - reach); break;
-                default: b.min_y = std::min(b.min_y, p.cy - reach); break;
+                case 0:
+                    b.max_x = std::max(b.max_x, p.cx + reach);
+                    break;
+                case 1:
+                    b.max_y = std::max(b.max_y, p.cy + reach);
+                    break;
+                case 2:
+                    b.min_x = std::min(b.min_x, p.cx - reach);
+                    break;
+                default:
+                    b.min_y = std::min(b.min_y, p.cy - reach);
+                    break;
             }
         }
     }

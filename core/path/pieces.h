@@ -76,7 +76,7 @@ std::optional<Rect> rows_vertex_reach(std::span<const CommandRow> rows, Point3D 
 // index, so the pieces are exactly those of the whole flattening.
 struct PieceRange {
     uint64_t first = 0, last = 0;  // pieces [first, last)
-    Point3D from, to;              // vertex first and vertex last
+    Point3D from, to;  // vertex first and vertex last
 };
 
 // The planned pieces of an Arc row that is not straight, by ranges. Its

@@ -44,7 +44,8 @@ Polygon remove_duplicates(const Polygon& points) {
         if (!(std::isnan(p.x) || std::isnan(p.y))) entries.push_back(HashedItem<Point>{point_hash(p, key), k, p});
     });
     std::vector<size_t> first(n, kNoEqual);
-    match_first_equal(entries, n, kFirstEqualPartSize, [](Point a, Point b) { return a.x == b.x && a.y == b.y; }, first);
+    match_first_equal(
+        entries, n, kFirstEqualPartSize, [](Point a, Point b) { return a.x == b.x && a.y == b.y; }, first);
     entries = {};
     Polygon kept;
     for_each_step(0, n, [&](uint64_t k) {

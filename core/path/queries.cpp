@@ -60,8 +60,8 @@ Rect get_bounding_rect(const CommandRows& rows) {
     for (const CommandRow& row : rows) {
         const Point3D end = row_end(row);
         if (command_type(row) == CommandType::Arc) {
-            const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y},
-                                            Point{row[COL_I], row[COL_J]}, arc_is_clockwise(row));
+            const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y}, Point{row[COL_I], row[COL_J]},
+                                            arc_is_clockwise(row));
             widen_to_ignoring_nan(r, box.min_x, box.min_y);
             widen_to_ignoring_nan(r, box.max_x, box.max_y);
         }
@@ -136,8 +136,7 @@ double end_point_reach(const CommandRows& rows, double x, double y) {
         if (std::holds_alternative<Line>(*cmd) || std::holds_alternative<Bezier>(*cmd)) {
             // A Line's box from its two ends, a Bezier's from its four points.
             const Point a{start.x, start.y}, e{end.x, end.y};
-            const ControlBox b =
-                std::holds_alternative<Line>(*cmd) ? control_box(a, a, e, e) : control_box(row, start);
+            const ControlBox b = std::holds_alternative<Line>(*cmd) ? control_box(a, a, e, e) : control_box(row, start);
             const double dx = x - end.x, dy = y - end.y;
             const double d_sq = dx * dx + dy * dy;
             if (b.in_range && d_sq < nearest_sq) {
@@ -190,7 +189,7 @@ std::optional<PathClosestPoint> find_closest_point(const CommandRows& rows, doub
     // (nothing is passed over).
     const auto limit_sq_of = [](double reach) {
         return reach < kSafeMagnitude ? (reach * kSkipMargin) * (reach * kSkipMargin)
-                                  : std::numeric_limits<double>::infinity();
+                                      : std::numeric_limits<double>::infinity();
     };
     double limit_sq = limit_sq_of(end_reach);
     Point3D start{};

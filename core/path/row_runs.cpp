@@ -147,7 +147,8 @@ DrawnRuns::DrawnRuns(std::span<const CommandRow> rows, OtherBox* other) : list(r
                 continue;
             }
             box = c.bounds;
-            curves.push_back(Curve{std::move(c.pieces), box, c.has_long_piece, first_vertex, kept.size() - first_vertex});
+            curves.push_back(
+                Curve{std::move(c.pieces), box, c.has_long_piece, first_vertex, kept.size() - first_vertex});
         } else {
             open = false;
             continue;

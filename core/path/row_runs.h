@@ -170,13 +170,13 @@ struct DrawnRuns {
     };
     struct Run {
         size_t begin = 0, end = 0;  // rows [begin, end) of the list, all drawn
-        size_t first_curve = 0;     // index into curves of its first curve
+        size_t first_curve = 0;  // index into curves of its first curve
     };
     // One drawn row of a run, as a pair of runs compares them.
     struct Row {
         size_t row_index = 0;
         Rect box;
-        Segment3D line;                // a Line's piece
+        Segment3D line;  // a Line's piece
         const Curve* curve = nullptr;  // or the curve's plan
         bool has_long_piece = false;
     };

@@ -22,7 +22,6 @@ Point apply_mat4_xy(const Mat4& m, double x, double y) {
     return {m[0] * x + m[1] * y + m[3], m[4] * x + m[5] * y + m[7]};
 }
 
-
 // The sign bit flipped, so 0.0 becomes -0.0 and a NaN keeps its payload.
 double flip_sign(double v) { return std::bit_cast<double>(std::bit_cast<uint64_t>(v) ^ kSignBit); }
 
@@ -122,9 +121,8 @@ CommandRows apply_affine_transform(const CommandRows& rows, const Mat4& m) {
             // linearizer's list is.
             const ArcRowPlan plan = plan_arc_row(row, start, kMeasureResolution);
             if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, kMeasureResolution, kMaxArcSegments);
-            for_each_planned_arc_piece(plan, [&](const Segment3D& s) {
-                out.push_back(line_row(apply_mat4(m, Point3D{s.x1, s.y1, s.z1})));
-            });
+            for_each_planned_arc_piece(
+                plan, [&](const Segment3D& s) { out.push_back(line_row(apply_mat4(m, Point3D{s.x1, s.y1, s.z1}))); });
         }
         start = row_end(row);
     }
@@ -140,9 +138,9 @@ void transform(Geometry& geometry, const Mat4& m) {
 void flip_x(Geometry& geometry) { flip_rows(geometry, COL_X); }
 void flip_y(Geometry& geometry) { flip_rows(geometry, COL_Y); }
 
-Geometry map_to_frame(Geometry geometry, Point origin, Point p_width, Point p_height,
-                      std::optional<double> anchor_y, std::optional<double> stable_src_height,
-                      std::optional<double> anchor_x, std::optional<double> stable_src_width) {
+Geometry map_to_frame(Geometry geometry, Point origin, Point p_width, Point p_height, std::optional<double> anchor_y,
+                      std::optional<double> stable_src_height, std::optional<double> anchor_x,
+                      std::optional<double> stable_src_width) {
     if (geometry.data.empty() && geometry.pending_data.empty()) return Geometry{};
     const Rect src = geometry.data.empty() ? Rect{} : get_bounding_rect(geometry.data);
     const double w = stable_src_width ? *stable_src_width : src.max_x - src.min_x;

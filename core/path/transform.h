@@ -56,8 +56,8 @@ void flip_y(Geometry& geometry);
 // (by default the bounds of the data rows) mapped onto the parallelogram
 // with corners origin, p_width and p_height. No rows, or a box thinner than
 // 1e-9, give a new empty path; pending rows stay unmapped.
-Geometry map_to_frame(Geometry geometry, Point origin, Point p_width, Point p_height,
-                      std::optional<double> anchor_y, std::optional<double> stable_src_height,
-                      std::optional<double> anchor_x, std::optional<double> stable_src_width);
+Geometry map_to_frame(Geometry geometry, Point origin, Point p_width, Point p_height, std::optional<double> anchor_y,
+                      std::optional<double> stable_src_height, std::optional<double> anchor_x,
+                      std::optional<double> stable_src_width);
 
 }  // namespace vardel

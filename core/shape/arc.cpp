@@ -28,9 +28,7 @@ double arc_segment_count(double sweep, double r0, double r1, double resolution) 
     return n;
 }
 
-double squared_distance(double qx, double qy, Point p) {
-    return (qx - p.x) * (qx - p.x) + (qy - p.y) * (qy - p.y);
-}
+double squared_distance(double qx, double qy, Point p) { return (qx - p.x) * (qx - p.x) + (qy - p.y) * (qy - p.y); }
 
 double clamp_unit(double t) {
     // NaN passes through unchanged.
@@ -79,8 +77,8 @@ void refuse_arc_row(const CommandRow& row, Point3D start, double resolution, uin
     if (!(resolution > 0.0)) throw ValueError("resolution must be positive");
     // The count as the plan's double, so one beyond 64 bits is told as it is.
     const ArcRowPlan p = plan_arc_row(row, start, resolution);
-    const double n = p.count == UINT64_MAX ? arc_segment_count(p.sweep, p.r0, p.r1, resolution)
-                                           : static_cast<double>(p.count);
+    const double n =
+        p.count == UINT64_MAX ? arc_segment_count(p.sweep, p.r0, p.r1, resolution) : static_cast<double>(p.count);
     throw_too_large("arc", n, "pieces", "resolution", resolution, limit);
 }
 
@@ -129,8 +127,7 @@ Point get_arc_midpoint(Point start, Point end, Point center, bool clockwise) {
     return Point{center.x + r0 * std::cos(mid), center.y + r0 * std::sin(mid)};
 }
 
-std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D start, double x,
-                                                  double y) {
+std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D start, double x, double y) {
     const Point s{start.x, start.y};
     const Point e{row[1], row[2]};
     const bool clockwise = row[6] != 0.0;
@@ -144,8 +141,7 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
         ClosestPoint best;
         uint64_t best_k = 0, k = 0;
         for_each_arc_row_piece(row, start, kMeasureResolution, [&](const Segment3D& piece) {
-            const ClosestPoint c =
-                get_line_segment_closest_point({piece.x0, piece.y0}, {piece.x1, piece.y1}, {x, y});
+            const ClosestPoint c = get_line_segment_closest_point({piece.x0, piece.y0}, {piece.x1, piece.y1}, {x, y});
             if (k == 0 || c.distance_sq < best.distance_sq) {
                 best = c;  // t is still the position along the piece
                 best_k = k;
@@ -196,14 +192,12 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
     return ClosestPoint{point, clamp_unit(t), squared_distance(x, y, point)};
 }
 
-bool is_arc_inside_polygons(Point start, Point end, Point offset, bool clockwise,
-                            const PolygonList& polygons) {
+bool is_arc_inside_polygons(Point start, Point end, Point offset, bool clockwise, const PolygonList& polygons) {
     const Rect box = get_arc_bounds(start, end, offset, clockwise);
     const Point c{start.x + offset.x, start.y + offset.y};
     const Point mid = get_arc_midpoint(start, end, c, clockwise);
     const Point probes[] = {
-        {box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y},
-        {box.min_x, box.max_y}, start, end, mid,
+        {box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y}, {box.min_x, box.max_y}, start, end, mid,
     };
     for (const Point& p : probes) {
         bool inside = false;
@@ -229,26 +223,23 @@ bool does_arc_intersect_rect(Point start, Point end, Point center, bool clockwis
     const double r1 = std::hypot(end.x - center.x, end.y - center.y);
     const CommandRow row{CMD_TYPE_ARC, end.x, end.y, 0.0, offset.x, offset.y, clockwise ? 1.0 : 0.0, 0.0};
     bool meets = false;
-    for_each_arc_row_piece(row, Point3D{start.x, start.y, 0.0}, std::fmax(r0, r1) * 0.1,
-                           [&](const Segment3D& s) {
-                               if (!meets) {
-                                   meets = does_line_segment_intersect_rect(Point{s.x0, s.y0},
-                                                                            Point{s.x1, s.y1}, rect);
-                               }
-                           });
+    for_each_arc_row_piece(row, Point3D{start.x, start.y, 0.0}, std::fmax(r0, r1) * 0.1, [&](const Segment3D& s) {
+        if (!meets) {
+            meets = does_line_segment_intersect_rect(Point{s.x0, s.y0}, Point{s.x1, s.y1}, rect);
+        }
+    });
     return meets;
 }
 
-bool does_arc_intersect_circle(Point start, Point end, Point center, bool clockwise,
-                               Point circle_center, double circle_radius) {
+bool does_arc_intersect_circle(Point start, Point end, Point center, bool clockwise, Point circle_center,
+                               double circle_radius) {
     const double ra = std::hypot(start.x - center.x, start.y - center.y);
     const double d_start = std::hypot(start.x - circle_center.x, start.y - circle_center.y);
     if (ra < kZero) return circle_radius >= d_start;
     const double d_end = std::hypot(end.x - circle_center.x, end.y - circle_center.y);
     if (circle_radius >= d_start || circle_radius >= d_end) return true;
 
-    const std::vector<Point> crossings =
-        get_circle_circle_intersections(center, ra, circle_center, circle_radius);
+    const std::vector<Point> crossings = get_circle_circle_intersections(center, ra, circle_center, circle_radius);
     if (!crossings.empty()) {
         const double s = normalize_angle(std::atan2(start.y - center.y, start.x - center.x));
         const double e = normalize_angle(std::atan2(end.y - center.y, end.x - center.x));
@@ -283,8 +274,7 @@ bool is_arc_clockwise(std::span<const Point> points, Point center) {
 }
 
 bool is_angle_between(double angle, double start, double end, bool clockwise) {
-    return is_angle_in_arc_interval(normalize_angle(angle), normalize_angle(start),
-                                    normalize_angle(end), clockwise);
+    return is_angle_in_arc_interval(normalize_angle(angle), normalize_angle(start), normalize_angle(end), clockwise);
 }
 
 }  // namespace vardel

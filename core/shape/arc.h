@@ -23,8 +23,8 @@ namespace vardel {
 
 struct ArcAngles {
     double start_angle = 0.0;  // atan2 of the start about the centre
-    double end_angle = 0.0;    // atan2 of the end about the centre
-    double sweep = 0.0;        // plain rule; negative is clockwise
+    double end_angle = 0.0;  // atan2 of the end about the centre
+    double sweep = 0.0;  // plain rule; negative is clockwise
 };
 
 // Largest number of pieces linearize_arc_row returns. A count beyond it (a
@@ -39,10 +39,10 @@ struct ArcRowPlan {
     Point3D end;
     double cx = 0.0, cy = 0.0;  // centre
     double r0 = 0.0, r1 = 0.0;  // start and end radius
-    double a0 = 0.0;            // start angle
+    double a0 = 0.0;  // start angle
     double sweep = 0.0;
-    uint64_t count = 1;         // pieces; UINT64_MAX when beyond 64 bits
-    bool straight = false;      // start radius below 1e-9: one piece to the end
+    uint64_t count = 1;  // pieces; UINT64_MAX when beyond 64 bits
+    bool straight = false;  // start radius below 1e-9: one piece to the end
 };
 
 // Plans the flattening of the arc row that starts at `start` into pieces of
@@ -117,19 +117,17 @@ Point get_arc_midpoint(Point start, Point end, Point center, bool clockwise);
 
 // Nearest point of the arc row to (x, y). Spirals are measured on their
 // flattening at 0.1, walked piece by piece (no cap).
-std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D start, double x,
-                                                  double y);
+std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D start, double x, double y);
 
 // Whether the arc lies in the union of the polygons, judged at its bounding
 // box corners, its end points and its midpoint. False for no polygons.
-bool is_arc_inside_polygons(Point start, Point end, Point offset, bool clockwise,
-                            const PolygonList& polygons);
+bool is_arc_inside_polygons(Point start, Point end, Point offset, bool clockwise, const PolygonList& polygons);
 
 bool does_arc_intersect_rect(Point start, Point end, Point center, bool clockwise, const Rect& rect);
 
 // Whether the arc meets the disc of the given circle (an end inside counts).
-bool does_arc_intersect_circle(Point start, Point end, Point center, bool clockwise,
-                               Point circle_center, double circle_radius);
+bool does_arc_intersect_circle(Point start, Point end, Point center, bool clockwise, Point circle_center,
+                               double circle_radius);
 
 // Whether `mouse` lies clockwise of `start` as seen from `center`.
 bool get_arc_direction(Point center, Point start, Point mouse);

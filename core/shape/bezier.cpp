@@ -14,7 +14,6 @@
 namespace vardel {
 namespace {
 
-
 // Pieces halved this often span far less than a double can resolve (the
 // extent of any finite curve is gone after about 2100 halvings). Deeper
 // pieces are taken as flat, which bounds the adaptive work list whatever
@@ -43,8 +42,7 @@ struct RowCurve {
 RowCurve row_curve(const CommandRow& row, const Point3D& start) {
     const double z1 = row[3] * 0.3333333333333333 + start.z * 0.6666666666666666;
     const double z2 = row[3] * 0.6666666666666666 + start.z * 0.3333333333333333;
-    return RowCurve{start, Point3D{row[4], row[5], z1}, Point3D{row[6], row[7], z2},
-                    Point3D{row[1], row[2], row[3]}};
+    return RowCurve{start, Point3D{row[4], row[5], z1}, Point3D{row[6], row[7], z2}, Point3D{row[1], row[2], row[3]}};
 }
 
 Point3D mid3(const Point3D& a, const Point3D& b) {
@@ -185,7 +183,9 @@ struct ClosestSampling {
     Point p0, p1, p2, p3;
     uint64_t n;
 
-    Point at(uint64_t j) const { return bezier_point_at(p0, p1, p2, p3, static_cast<double>(j) / static_cast<double>(n)); }
+    Point at(uint64_t j) const {
+        return bezier_point_at(p0, p1, p2, p3, static_cast<double>(j) / static_cast<double>(n));
+    }
 
     // Measures pieces begin .. end - 1 in order: a piece replaces `best` when
     // there is none yet or when it is strictly nearer.
@@ -243,9 +243,9 @@ std::optional<ClosestPoint> blocked_closest(const ClosestSampling& s, const Cont
     const double known = best->distance_sq;
     best.reset();
 
-    const double leg = std::fmax(std::fmax(std::hypot(s.p1.x - s.p0.x, s.p1.y - s.p0.y),
-                                           std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y)),
-                                 std::hypot(s.p3.x - s.p2.x, s.p3.y - s.p2.y));
+    const double leg =
+        std::fmax(std::fmax(std::hypot(s.p1.x - s.p0.x, s.p1.y - s.p0.y), std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y)),
+                  std::hypot(s.p3.x - s.p2.x, s.p3.y - s.p2.y));
     const double slack = 4.0 * rounding_slack(box);
     // How far the samples of a block of `pieces` pieces can lie from its
     // middle one: the span of t, at most pieces / n, widened for the rounding
@@ -276,8 +276,7 @@ std::optional<ClosestPoint> blocked_closest(const ClosestSampling& s, const Cont
 
 }  // namespace
 
-std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
-                                                     double y) {
+std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x, double y) {
     const uint64_t n = bezier_closest_point_samples(row, start);
     // The pieces are measured as they are sampled, so a long curve costs time
     // but no memory; only a count past any useful time is refused.
@@ -289,8 +288,7 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
                             Point{row[1], row[2]}, n};
     const ControlBox box = control_box(s.p0, s.p1, s.p2, s.p3);
     // Within kSafeMagnitude every distance of the blocks' tests is finite.
-    if (n >= kMinBlockedSamples && box.in_range && std::fabs(x) < kSafeMagnitude &&
-        std::fabs(y) < kSafeMagnitude) {
+    if (n >= kMinBlockedSamples && box.in_range && std::fabs(x) < kSafeMagnitude && std::fabs(y) < kSafeMagnitude) {
         return blocked_closest(s, box, Point{x, y});
     }
     std::optional<ClosestPoint> best;
@@ -328,32 +326,30 @@ void flatten_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, double toler
     out.push_back(p3);
 }
 
-Polygon3D linearize_bezier_segment(Point3D p0, Point3D p1, Point3D p2, Point3D p3,
-                                   std::optional<double> tolerance) {
+Polygon3D linearize_bezier_segment(Point3D p0, Point3D p1, Point3D p2, Point3D p3, std::optional<double> tolerance) {
     const double tolerance_sq = tolerance ? *tolerance * *tolerance : 0.0001;
     Polygon3D out{p0};
     flatten_bezier(p0, p1, p2, p3, tolerance_sq, 0, out);
     return out;
 }
 
-void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t depth,
-                               uint64_t max_subdivisions, double tolerance_sq, std::vector<Point>& out) {
+void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t depth, uint64_t max_subdivisions,
+                               double tolerance_sq, std::vector<Point>& out) {
     if (depth >= max_subdivisions) return;
     const uint64_t levels = std::min(max_subdivisions - depth, kMaxAdaptiveLevels);
 
     // A tolerance that is not positive never lets a piece be flat, nor does
     // a coordinate that is not finite (every half inherits one), so the whole
     // tree is split and the count, 2^levels - 1, is known up front.
-    const bool all_finite = std::isfinite(p0.x) && std::isfinite(p0.y) && std::isfinite(p1.x) &&
-                            std::isfinite(p1.y) && std::isfinite(p2.x) && std::isfinite(p2.y) &&
-                            std::isfinite(p3.x) && std::isfinite(p3.y);
+    const bool all_finite = std::isfinite(p0.x) && std::isfinite(p0.y) && std::isfinite(p1.x) && std::isfinite(p1.y) &&
+                            std::isfinite(p2.x) && std::isfinite(p2.y) && std::isfinite(p3.x) && std::isfinite(p3.y);
     if (!(tolerance_sq > 0.0) || !all_finite) {
         const uint64_t room = kMaxBezierSegments - std::min<uint64_t>(out.size(), kMaxBezierSegments);
         if (levels > 24 || (uint64_t{1} << levels) - 1 > room) {
             if (!(tolerance_sq > 0.0)) throw ValueError("tolerance_sq must be positive for this many subdivisions");
-            throw TooLarge("adaptive subdivision needs " + format_count(std::ldexp(1.0, static_cast<int>(levels)) - 1.0) +
-                           " points for a curve that is not finite; the limit is " +
-                           std::to_string(kMaxBezierSegments));
+            throw TooLarge(
+                "adaptive subdivision needs " + format_count(std::ldexp(1.0, static_cast<int>(levels)) - 1.0) +
+                " points for a curve that is not finite; the limit is " + std::to_string(kMaxBezierSegments));
         }
     }
 
@@ -491,8 +487,8 @@ std::vector<CubicBezier> clip_bezier_with_rect(Point p0, Point p1, Point p2, Poi
             pieces.push_back(to_end ? CubicBezier{p0, p1, p2, p3} : split_bezier_at(p0, p1, p2, p3, t).first);
         } else {
             const CubicBezier right = split_bezier_at(p0, p1, p2, p3, r).second;
-            pieces.push_back(to_end ? right
-                                    : split_bezier_at(right.p0, right.p1, right.p2, right.p3, (t - r) / (1.0 - r)).first);
+            pieces.push_back(
+                to_end ? right : split_bezier_at(right.p0, right.p1, right.p2, right.p3, (t - r) / (1.0 - r)).first);
         }
     }
     return pieces;
@@ -502,8 +498,8 @@ bool is_bezier_inside_polygons(Point p0, Point p1, Point p2, Point p3, const Pol
     const Rect box = get_bezier_bounds(p0, p1, p2, p3);
     const Point mid{((p1.x * 0.375 + p0.x * 0.125) + p2.x * 0.375) + p3.x * 0.125,
                     ((p1.y * 0.375 + p0.y * 0.125) + p2.y * 0.375) + p3.y * 0.125};
-    const Point probes[7] = {{box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y},
-                             {box.min_x, box.max_y}, p0, p3, mid};
+    const Point probes[7] = {
+        {box.min_x, box.min_y}, {box.max_x, box.min_y}, {box.max_x, box.max_y}, {box.min_x, box.max_y}, p0, p3, mid};
     if (polygons.empty()) return false;
     for (const Point& probe : probes) {
         const bool in_some = std::any_of(polygons.begin(), polygons.end(), [&](const Polygon& polygon) {

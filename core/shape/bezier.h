@@ -42,8 +42,7 @@ inline double cubic_at(double a, double b, double c, double d, double t) {
     return w3 * d + (w2 * c + (w1 * b + w0 * a));
 }
 
-inline Point3D cubic_at_3d(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3,
-                           double t) {
+inline Point3D cubic_at_3d(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3, double t) {
     return Point3D{cubic_at(p0.x, p1.x, p2.x, p3.x, t), cubic_at(p0.y, p1.y, p2.y, p3.y, t),
                    cubic_at(p0.z, p1.z, p2.z, p3.z, t)};
 }
@@ -53,8 +52,8 @@ inline Point3D cubic_at_3d(const Point3D& p0, const Point3D& p1, const Point3D& 
 // evaluated once and shared by the two pieces meeting there. Every piece is
 // a step of work (core/interrupt.h).
 template <class F>
-void for_each_bezier_piece(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3,
-                           uint64_t n, F&& fn) {
+void for_each_bezier_piece(const Point3D& p0, const Point3D& p1, const Point3D& p2, const Point3D& p3, uint64_t n,
+                           F&& fn) {
     if (n == 0) return;
     const double count = static_cast<double>(n);
     Point3D a = cubic_at_3d(p0, p1, p2, p3, 0.0);
@@ -70,7 +69,7 @@ void for_each_bezier_piece(const Point3D& p0, const Point3D& p1, const Point3D& 
 struct BezierRowPlan {
     Point3D p0, p1, p2, p3;
     double needed = 2.0;  // the count as a double, beyond 64 bits too
-    uint64_t count = 2;   // UINT64_MAX when beyond 64 bits
+    uint64_t count = 2;  // UINT64_MAX when beyond 64 bits
 };
 
 // max(2, ceil(L / max_seg_length)) pieces, L the control-polygon length in x
@@ -120,8 +119,7 @@ uint64_t bezier_closest_point_samples(const CommandRow& row, Point3D start);
 // Nearest point (in x and y) of the Bezier row to (x, y), measured on a
 // sampling of bezier_closest_point_samples pieces. Throws TooLarge for a
 // count beyond kMaxClosestPointSamples.
-std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x,
-                                                     double y);
+std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Point3D start, double x, double y);
 
 // Recursive halving until both controls lie within the squared tolerance of
 // the chord; appends the end point of every accepted piece (never p0). A
@@ -132,15 +130,14 @@ void flatten_bezier(Point3D p0, Point3D p1, Point3D p2, Point3D p3, double toler
 
 // p0 followed by flatten_bezier from depth 0; the tolerance is a length
 // (squared here), 0.01 when absent.
-Polygon3D linearize_bezier_segment(Point3D p0, Point3D p1, Point3D p2, Point3D p3,
-                                   std::optional<double> tolerance);
+Polygon3D linearize_bezier_segment(Point3D p0, Point3D p1, Point3D p2, Point3D p3, std::optional<double> tolerance);
 
 // Appends, in curve order, the split points of the halvings needed until
 // every piece is flat or `max_subdivisions` deep. When the points would
 // exceed kMaxBezierSegments, throws ValueError if the tolerance is not
 // positive (nothing is ever flat then) and TooLarge otherwise.
-void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t depth,
-                               uint64_t max_subdivisions, double tolerance_sq, std::vector<Point>& out);
+void subdivide_bezier_adaptive(Point p0, Point p1, Point p2, Point p3, uint64_t depth, uint64_t max_subdivisions,
+                               double tolerance_sq, std::vector<Point>& out);
 
 // The interior split points of subdivide_bezier_adaptive, then p3 (p0 is not
 // in the result).

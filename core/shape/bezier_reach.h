@@ -65,8 +65,8 @@ static_assert(kSampleSlack == 0x1p-40);
 
 inline double rounding_slack(const ControlBox& b) {
     const Rect& r = b.rect;
-    const double m = std::fmax(std::fmax(std::fabs(r.min_x), std::fabs(r.max_x)),
-                               std::fmax(std::fabs(r.min_y), std::fabs(r.max_y)));
+    const double m =
+        std::fmax(std::fmax(std::fabs(r.min_x), std::fabs(r.max_x)), std::fmax(std::fabs(r.min_y), std::fabs(r.max_y)));
     return m * kSampleSlack + 0x1p-500;
 }
 

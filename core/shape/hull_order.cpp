@@ -124,9 +124,8 @@ std::span<Point> counting_sort(std::span<Point> points, std::span<Point> spare) 
         if (group.size() == 2) {
             if (kLess(group[1], group[0])) std::swap(group[0], group[1]);
         } else if (group.size() > 2) {
-            const bool one_x = Key == x_key && std::all_of(group.begin(), group.end(), [&](const Point& p) {
-                return x_key(p) == x_key(group[0]);
-            });
+            const bool one_x = Key == x_key && std::all_of(group.begin(), group.end(),
+                                                           [&](const Point& p) { return x_key(p) == x_key(group[0]); });
             if (one_x) {
                 sort_one_x(group, scratch.subspan(start, group.size()));
             } else {

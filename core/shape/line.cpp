@@ -23,9 +23,7 @@ bool in_unit_interval(double v) noexcept { return 0.0 <= v && v <= 1.0; }
 
 }  // namespace
 
-bool SegmentCrossing::crosses() const noexcept {
-    return !parallel && in_unit_interval(t) && in_unit_interval(u);
-}
+bool SegmentCrossing::crosses() const noexcept { return !parallel && in_unit_interval(t) && in_unit_interval(u); }
 
 SegmentCrossing segment_crossing(Point p1, Point p2, Point p3, Point p4) noexcept {
     SegmentCrossing c;
@@ -81,8 +79,7 @@ bool does_line_segment_intersect_circle(Point p1, Point p2, Point center, double
     return radius * radius >= cp.distance_sq;
 }
 
-std::vector<double> get_line_segment_polygon_intersections(Point p1, Point p2,
-                                                           const PolygonList& polygons) {
+std::vector<double> get_line_segment_polygon_intersections(Point p1, Point p2, const PolygonList& polygons) {
     std::vector<double> params{0.0, 1.0};
     const double dx = p2.x - p1.x;
     const double dy = p2.y - p1.y;
@@ -159,11 +156,10 @@ double get_point_line_distance(Point point, Point line_p1, Point line_p2) noexce
 }
 
 bool is_point_on_line_segment(Point point, Point seg_p1, Point seg_p2) noexcept {
-    const double from_start = (seg_p2.x - seg_p1.x) * (point.x - seg_p1.x) +
-                              (seg_p2.y - seg_p1.y) * (point.y - seg_p1.y);
+    const double from_start =
+        (seg_p2.x - seg_p1.x) * (point.x - seg_p1.x) + (seg_p2.y - seg_p1.y) * (point.y - seg_p1.y);
     if (from_start < 0.0) return false;
-    const double from_end = (seg_p1.x - seg_p2.x) * (point.x - seg_p2.x) +
-                            (seg_p1.y - seg_p2.y) * (point.y - seg_p2.y);
+    const double from_end = (seg_p1.x - seg_p2.x) * (point.x - seg_p2.x) + (seg_p1.y - seg_p2.y) * (point.y - seg_p2.y);
     if (from_end < 0.0) return false;
     return true;
 }

@@ -51,8 +51,7 @@ bool does_line_segment_intersect_circle(Point p1, Point p2, Point center, double
 // edges included), starting from [0.0, 1.0], each value listed once, in
 // ascending order. Throws InternalError when a parameter is NaN (only
 // reachable through infinite or overflowing coordinates): there is no order.
-std::vector<double> get_line_segment_polygon_intersections(Point p1, Point p2,
-                                                           const PolygonList& polygons);
+std::vector<double> get_line_segment_polygon_intersections(Point p1, Point p2, const PolygonList& polygons);
 
 // The crossing of the infinite lines through p1, p2 and through p3, p4; none
 // only when the determinant is exactly zero.

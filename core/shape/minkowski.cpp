@@ -131,8 +131,7 @@ IntPolygonList get_polygon_minkowski_sum_convex(const IntPolygon& poly_a, const 
     const bool exact = sum_turns_are_exact(poly_a, poly_b);
     if (!exact) refuse_beyond_pairwise_cap("minkowski sum", poly_a.size(), poly_b.size(), 1, "sums");
     const Polygon a = as_points(poly_a), b = as_points(poly_b);
-    Polygon sums = exact ? merged_vertex_sums(get_polygon_convex_hull(a), get_polygon_convex_hull(b))
-                         : all_sums(a, b);
+    Polygon sums = exact ? merged_vertex_sums(get_polygon_convex_hull(a), get_polygon_convex_hull(b)) : all_sums(a, b);
 
     const Polygon hull = get_polygon_convex_hull(std::move(sums));
     if (hull.size() <= 2) return {};

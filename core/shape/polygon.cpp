@@ -139,7 +139,8 @@ void PreparedPolygon::prepare() {
         scale_ = static_cast<double>(count) / extent;
         if (!std::isfinite(scale_)) continue;
         auto banded = try_sort_into_buckets<uint32_t, uint32_t>(
-            count, [&](auto&& put) {
+            count,
+            [&](auto&& put) {
                 for_each_edge_bands(
                     [&](size_t first, size_t last, size_t e) { put.range(first, last, static_cast<uint32_t>(e)); });
             },
@@ -170,7 +171,8 @@ bool PreparedPolygon::contains(double px, double py) {
         return edges_hold(px, py, polygon_, all_edges(n));
     }
     const size_t band = band_of(py);
-    const std::span<const uint32_t> in_band(edges_.data() + band_start_[band], band_start_[band + 1] - band_start_[band]);
+    const std::span<const uint32_t> in_band(edges_.data() + band_start_[band],
+                                            band_start_[band + 1] - band_start_[band]);
     count_steps(in_band.size());
     return edges_hold(px, py, polygon_, in_band);
 }

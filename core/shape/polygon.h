@@ -56,11 +56,11 @@ private:
     std::span<const Point> polygon_;
     size_t probes_ = 0;
     bool prepared_ = false;
-    Rect box_{};                          // the vertex box of the test
-    size_t bands_ = 0;                    // none: the plain test's loops
-    double scale_ = 0.0;                  // bands per unit of y above box_.min_y
-    std::vector<uint32_t> band_start_;    // band b's edges: edges_[band_start_[b] .. band_start_[b + 1])
-    std::vector<uint32_t> edges_;         // edge e joins vertex e to vertex e + 1 (the last to the first)
+    Rect box_{};  // the vertex box of the test
+    size_t bands_ = 0;  // none: the plain test's loops
+    double scale_ = 0.0;  // bands per unit of y above box_.min_y
+    std::vector<uint32_t> band_start_;  // band b's edges: edges_[band_start_[b] .. band_start_[b + 1])
+    std::vector<uint32_t> edges_;  // edge e joins vertex e to vertex e + 1 (the last to the first)
 };
 
 // Area centroid, summed relative to the first vertex (RingFrame); the mean

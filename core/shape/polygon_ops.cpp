@@ -139,7 +139,8 @@ IntPolygonList polygons_to_clipper_paths(const PolygonList& polygons) {
     for (const Polygon& polygon : polygons) {
         IntPolygon path;
         path.reserve(polygon.size());
-        for (const Point& p : polygon) path.push_back(IntPoint{to_scaled_round(p.x, kScale), to_scaled_round(p.y, kScale)});
+        for (const Point& p : polygon)
+            path.push_back(IntPoint{to_scaled_round(p.x, kScale), to_scaled_round(p.y, kScale)});
         out.push_back(std::move(path));
     }
     return out;
@@ -155,7 +156,8 @@ IntPolygon to_clipper_points(std::span<const Point> points, double scale) {
 Polygon from_clipper_points(std::span<const IntPoint> points, double scale) {
     Polygon out;
     out.reserve(points.size());
-    for (const IntPoint& p : points) out.push_back({static_cast<double>(p.x) / scale, static_cast<double>(p.y) / scale});
+    for (const IntPoint& p : points)
+        out.push_back({static_cast<double>(p.x) / scale, static_cast<double>(p.y) / scale});
     return out;
 }
 
@@ -223,7 +225,8 @@ PolygonList offset_polygon(std::span<const Point> polygon, double offset) {
     if (all_points_equal(path) && std::fabs(delta) > static_cast<double>(std::numeric_limits<int>::max())) {
         solution = offset_single_point(path.front(), delta);
     } else {
-        solution = c2::InflatePaths(single_path(std::move(path)), delta, c2::JoinType::Miter, c2::EndType::Polygon, 2.0, 0.0);
+        solution =
+            c2::InflatePaths(single_path(std::move(path)), delta, c2::JoinType::Miter, c2::EndType::Polygon, 2.0, 0.0);
     }
     return rings_from_paths64(solution);
 }

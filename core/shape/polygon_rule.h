@@ -27,9 +27,7 @@ inline double max_ignoring_nan(double a, double b) {
 
 // Fewer than three vertices hold nothing, and a NaN query point can be
 // neither on an edge nor cross one.
-inline bool probe_refused(double px, double py, size_t n) {
-    return n < 3 || std::isnan(px) || std::isnan(py);
-}
+inline bool probe_refused(double px, double py, size_t n) { return n < 3 || std::isnan(px) || std::isnan(py); }
 
 // Both per-edge tests act on an edge only when py lies in this range: the
 // prepared forms rely on it.

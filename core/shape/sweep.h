@@ -10,11 +10,8 @@
 
 namespace vardel {
 
-
 // The angle brought into [0, 2 pi); NaN and infinities give NaN.
-inline double normalize_angle(double angle) {
-    return std::fmod(std::fmod(angle, kTwoPi) + kTwoPi, kTwoPi);
-}
+inline double normalize_angle(double angle) { return std::fmod(std::fmod(angle, kTwoPi) + kTwoPi, kTwoPi); }
 
 // Linearizer rule: a sweep within 1e-9 of zero is kept as it is, so a tiny
 // arc is not turned into a full turn. Full circles are decided by the caller.

@@ -8,7 +8,9 @@
 
 namespace vardel::py {
 
-static Ref py_segment(const std::pair<Point3D, Point3D>& s) { return py_tuple(py_point3(s.first), py_point3(s.second)); }
+static Ref py_segment(const std::pair<Point3D, Point3D>& s) {
+    return py_tuple(py_point3(s.first), py_point3(s.second));
+}
 
 // The regions are read after both points; their errors carry no prefix.
 template <std::vector<Segment3D> (*Core)(Point3D, Point3D, const PolygonList&)>
@@ -23,8 +25,8 @@ Ref clip_line_segment_with_polygons(Args& a) { return split_segment<&vardel::cli
 
 FunctionTable& clipping_functions() {
     static FunctionTable table = {
-        def<call<&vardel::clip_line_segment_with_rect, or_none<py_segment>, to_point3_tuple, to_point3_tuple, to_rect_tuple>>(
-            "clip_line_segment_with_rect(p1, p2, rect)"),
+        def<call<&vardel::clip_line_segment_with_rect, or_none<py_segment>, to_point3_tuple, to_point3_tuple,
+                 to_rect_tuple>>("clip_line_segment_with_rect(p1, p2, rect)"),
         def<clip_line_segment_with_polygons>("clip_line_segment_with_polygons(p1, p2, regions)"),
         def<split_segment<&vardel::subtract_polygons_from_line_segment>>(
             "subtract_polygons_from_line_segment(p1, p2, regions)"),

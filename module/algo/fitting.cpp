@@ -10,7 +10,6 @@
 
 namespace vardel::py {
 
-
 Ref fit_points_with_primitives(Args& a) {
     return call<&vardel::fit_points_with_primitives, commands_to_rows, to_point3_tuple_list, to_f64>(a);
 }
@@ -40,12 +39,12 @@ FunctionTable& fitting_functions() {
     static FunctionTable table = {
         def<call<&vardel::are_points_collinear, py_bool, to_point3_tuple_list, to_f64>>(
             "are_points_collinear(points, tolerance=1e-6)"),
-        def<call<&vardel::fit_circle_to_3_points, or_none<py_circle>, extract_point_xy, extract_point_xy, extract_point_xy>>(
-            "fit_circle_to_3_points(p1, p2, p3)"),
+        def<call<&vardel::fit_circle_to_3_points, or_none<py_circle>, extract_point_xy, extract_point_xy,
+                 extract_point_xy>>("fit_circle_to_3_points(p1, p2, p3)"),
         def<call<&vardel::fit_circle_to_points, or_none<py_circle_fit>, to_point3_tuple_list>>(
             "fit_circle_to_points(points)"),
-        def<call<&vardel::project_circle_center_to_bisector, py_point, extract_point_xy, extract_point_xy, to_point_tuple>>(
-            "project_circle_center_to_bisector(p1, p2, center)"),
+        def<call<&vardel::project_circle_center_to_bisector, py_point, extract_point_xy, extract_point_xy,
+                 to_point_tuple>>("project_circle_center_to_bisector(p1, p2, center)"),
         def<call<&vardel::flatten_to_points, py_polylines3, to_command_rows, to_f64>>(
             "flatten_to_points(data, tolerance)"),
         def<call<&vardel::linearize_geometry, commands_to_rows, to_command_rows, to_f64>>(
@@ -53,8 +52,8 @@ FunctionTable& fitting_functions() {
         def<call<&vardel::create_line_cmd, py_command_row, extract_point_3d>>("create_line_cmd(end_point)"),
         def<call<&vardel::create_arc_cmd, py_command_row, extract_point_3d, to_point_tuple, extract_point_xy>>(
             "create_arc_cmd(end, center, start)"),
-        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple, to_bool>>(
-            "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
+        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple,
+                 to_bool>>("convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
         def<call<&vardel::fit_points_recursive, commands_to_rows, to_point3_tuple_list, to_f64, to_u64, to_u64>>(
             "fit_points_recursive(points, tolerance, start_idx, end_idx)"),
         def<fit_points_with_primitives>("fit_points_with_primitives(points, tolerance)"),

@@ -15,15 +15,15 @@ static Ref calculate_input_scale(Args& a) {
 
 FunctionTable& minkowski_functions() {
     static FunctionTable table = {
-        def<call<&vardel::get_polygon_minkowski_sum_convex, py_int_polygons, to_int_point_tuple_list, to_int_point_tuple_list>>(
-            "get_polygon_minkowski_sum_convex(poly_a, poly_b)"),
+        def<call<&vardel::get_polygon_minkowski_sum_convex, py_int_polygons, to_int_point_tuple_list,
+                 to_int_point_tuple_list>>("get_polygon_minkowski_sum_convex(poly_a, poly_b)"),
         def<call<&vardel::get_inner_fit_polygon, py_polygon_list, extract_point_list, extract_point_list>>(
             "get_inner_fit_polygon(outer, inner)"),
         def<call<&vardel::get_no_fit_polygon, py_polygon_list, extract_point_list, extract_point_list>>(
             "get_no_fit_polygon(subject, tool)"),
         def<calculate_input_scale>("calculate_input_scale(polygons, max_int=2147483647)"),
-        def<call<&vardel::convolve_two_segments, py_int_points, to_int_point_tuple, to_int_point_tuple, to_int_point_tuple, to_int_point_tuple>>(
-            "convolve_two_segments(a1, a2, b1, b2)"),
+        def<call<&vardel::convolve_two_segments, py_int_points, to_int_point_tuple, to_int_point_tuple,
+                 to_int_point_tuple, to_int_point_tuple>>("convolve_two_segments(a1, a2, b1, b2)"),
         def<call<&vardel::convolve_point_sequences, py_int_polygons, to_int_point_tuple_list, to_int_point_tuple_list>>(
             "convolve_point_sequences(seq_a, seq_b)"),
     };

@@ -14,8 +14,7 @@ class Args {
 public:
     // Matches positional and keyword arguments to the parameters; raises the
     // standard TypeErrors for too many, unknown, repeated or missing ones.
-    Args(const Signature& sig, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-         PyObject* kwnames)
+    Args(const Signature& sig, PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames)
         : sig_(&sig), self_(self) {
         // The common call, positional arguments only and every required one
         // given, can raise none of those errors: no names to look at.
@@ -62,8 +61,7 @@ public:
 
     // For parameters whose default is None: absent or None gives no value.
     template <class F>
-    auto get_opt(int i, F&& conv) const
-        -> std::optional<std::decay_t<decltype(conv(std::declval<PyObject*>()))>> {
+    auto get_opt(int i, F&& conv) const -> std::optional<std::decay_t<decltype(conv(std::declval<PyObject*>()))>> {
         if (value(i) == Py_None) return std::nullopt;
         return get(i, conv);
     }

@@ -36,24 +36,22 @@ inline PyObject* run_body(const Signature& sig, F body, PyObject* self, PyObject
     }
 }
 
-PyObject* invoke(const Signature& sig, Body body, PyObject* self, PyObject* const* args,
-                 Py_ssize_t nargs, PyObject* kwnames) noexcept;
+PyObject* invoke(const Signature& sig, Body body, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                 PyObject* kwnames) noexcept;
 
 // One signature per body. Two Python names bound to an identical body (the
 // same `call<...>` line) tell their entries apart by a distinct Tag.
 template <Body B, int Tag = 0>
 struct Callable {
     static inline Signature sig;
-    static PyObject* entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
-                           PyObject* kwnames) noexcept {
+    static PyObject* entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
         return run_body(sig, B, self, args, nargs, kwnames);
     }
 };
 
 // Registers the signature of B and returns its method description. Names and
 // docs are kept in the signature, which lives as long as the process.
-PyMethodDef make_method_def(Signature& slot, std::string_view text, std::string_view cls, PyCFunction entry,
-                            int flags);
+PyMethodDef make_method_def(Signature& slot, std::string_view text, std::string_view cls, PyCFunction entry, int flags);
 
 template <class F>
 PyCFunction as_cfunction(F f) {

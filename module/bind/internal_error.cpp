@@ -42,8 +42,8 @@ void enter_internal_error_module() {
 
 void set_internal_error(const std::string& message, const std::source_location& where) {
     // The build names source files from the project root (-ffile-prefix-map).
-    PySys_FormatStderr("vardel: internal error at %s:%u: %s\n", where.file_name(),
-                       static_cast<unsigned>(where.line()), message.c_str());
+    PySys_FormatStderr("vardel: internal error at %s:%u: %s\n", where.file_name(), static_cast<unsigned>(where.line()),
+                       message.c_str());
     PyErr_Clear();  // a diagnostic write failure must not mask the error
     PyObject* type = internal_error_type();
     if (!type) return;  // creating the class failed; its error is set

@@ -27,15 +27,14 @@ struct ArrayFields {
 
 // Slots of the _ARRAY_API table used here; a function's slot is called
 // through the type of the same stem (kNew through NewFn).
-constexpr int kArrayType = 2;        // PyArray_Type
-constexpr int kDescrFromType = 45;   // PyArray_DescrFromType
-constexpr int kNew = 93;             // PyArray_New
-constexpr int kEquivTypes = 182;     // PyArray_EquivTypes
-constexpr int kZeros = 183;          // PyArray_Zeros
+constexpr int kArrayType = 2;  // PyArray_Type
+constexpr int kDescrFromType = 45;  // PyArray_DescrFromType
+constexpr int kNew = 93;  // PyArray_New
+constexpr int kEquivTypes = 182;  // PyArray_EquivTypes
+constexpr int kZeros = 183;  // PyArray_Zeros
 
 using DescrFromTypeFn = PyObject* (*)(int);
-using NewFn = PyObject* (*)(PyTypeObject*, int, const Py_ssize_t*, int, const Py_ssize_t*, void*, int, int,
-                            PyObject*);
+using NewFn = PyObject* (*)(PyTypeObject*, int, const Py_ssize_t*, int, const Py_ssize_t*, void*, int, int, PyObject*);
 using EquivTypesFn = unsigned char (*)(PyObject*, PyObject*);
 using ZerosFn = PyObject* (*)(int, const Py_ssize_t*, PyObject*, int);
 
@@ -43,7 +42,7 @@ using ZerosFn = PyObject* (*)(int, const Py_ssize_t*, PyObject*, int);
 constexpr int kNpyDouble = 12;  // NPY_DOUBLE
 
 struct Api {
-    bool loaded = false;     // a load was attempted
+    bool loaded = false;  // a load was attempted
     void** table = nullptr;  // null when NumPy is unavailable
     PyTypeObject* array_type = nullptr;
     PyObject* float64 = nullptr;  // descriptor, kept for the life of the process
@@ -136,8 +135,8 @@ bool view_float64_2d(PyObject* obj, View2D& view) {
 Ref new_float64(Py_ssize_t rows, Py_ssize_t cols, double*& data) {
     require_api();
     const Py_ssize_t dims[2] = {rows, cols};
-    PyObject* arr = reinterpret_cast<NewFn>(api.table[kNew])(api.array_type, 2, dims, kNpyDouble, nullptr, nullptr,
-                                                             0, 0, nullptr);
+    PyObject* arr =
+        reinterpret_cast<NewFn>(api.table[kNew])(api.array_type, 2, dims, kNpyDouble, nullptr, nullptr, 0, 0, nullptr);
     if (!arr) {
         if (PyErr_ExceptionMatches(PyExc_MemoryError)) throw PyErrorSet{};
         PyErr_Clear();

@@ -18,7 +18,7 @@ struct CommandObject {
 enum Variant { kMove = 0, kLine = 1, kArc = 2, kBezier = 3 };
 const char* const variant_names[] = {"Move", "Line", "Arc", "Bezier"};
 
-PyTypeObject* base_type = nullptr;         // kept for the life of the process
+PyTypeObject* base_type = nullptr;  // kept for the life of the process
 PyTypeObject* variant_types[4] = {};
 
 CommandObject* command_object(PyObject* obj) { return reinterpret_cast<CommandObject*>(obj); }
@@ -144,8 +144,7 @@ PyTypeObject* create_base() {
         {0, nullptr},
     };
     static PyType_Spec spec = {"vardel.path.PyCommand", static_cast<int>(sizeof(CommandObject)), 0,
-                               Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION,
-                               slots};
+                               Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
     return reinterpret_cast<PyTypeObject*>(check(PyType_FromSpec(&spec)));
 }
 
@@ -180,15 +179,29 @@ void create_types() {
     Ref base = Ref::steal(reinterpret_cast<PyObject*>(create_base()));
     base_type = reinterpret_cast<PyTypeObject*>(base.get());
     const VariantSpec specs[] = {
-        {"vardel.path.Move", "PyCommand.Move", "Move(end)\n--\n\n", constructor<new_move>("Move", "__new__(end)"),
-         move_getset, {"end"}},
-        {"vardel.path.Line", "PyCommand.Line", "Line(end)\n--\n\n", constructor<new_line>("Line", "__new__(end)"),
-         line_getset, {"end"}},
-        {"vardel.path.Arc", "PyCommand.Arc", "Arc(end, center_offset, clockwise)\n--\n\n",
-         constructor<new_arc>("Arc", "__new__(end, center_offset, clockwise)"), arc_getset,
+        {"vardel.path.Move",
+         "PyCommand.Move",
+         "Move(end)\n--\n\n",
+         constructor<new_move>("Move", "__new__(end)"),
+         move_getset,
+         {"end"}},
+        {"vardel.path.Line",
+         "PyCommand.Line",
+         "Line(end)\n--\n\n",
+         constructor<new_line>("Line", "__new__(end)"),
+         line_getset,
+         {"end"}},
+        {"vardel.path.Arc",
+         "PyCommand.Arc",
+         "Arc(end, center_offset, clockwise)\n--\n\n",
+         constructor<new_arc>("Arc", "__new__(end, center_offset, clockwise)"),
+         arc_getset,
          {"end", "center_offset", "clockwise"}},
-        {"vardel.path.Bezier", "PyCommand.Bezier", "Bezier(end, control1, control2)\n--\n\n",
-         constructor<new_bezier>("Bezier", "__new__(end, control1, control2)"), bezier_getset,
+        {"vardel.path.Bezier",
+         "PyCommand.Bezier",
+         "Bezier(end, control1, control2)\n--\n\n",
+         constructor<new_bezier>("Bezier", "__new__(end, control1, control2)"),
+         bezier_getset,
          {"end", "control1", "control2"}},
     };
     try {

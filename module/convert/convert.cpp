@@ -303,7 +303,6 @@ PointArray numpy_point_array(PyObject* obj) {
 
 Polygon array_rows_to_points(PyObject* obj) { return numpy_to_points(obj); }
 
-
 // ---- rows ------------------------------------------------------------------------
 
 std::vector<std::vector<double>> to_row_list(PyObject* obj) { return to_vector(obj, to_float_list); }
@@ -414,7 +413,8 @@ Ref py_segment_pairs(const std::vector<Segment3D>& segments) {
         Ref start = chained ? std::move(previous_end) : py_point3({s.x0, s.y0, s.z0});
         Ref end = py_point3({s.x1, s.y1, s.z1});
         previous_end = Ref::borrow(end.get());
-        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), untracked(py_tuple(std::move(start), std::move(end))).release());
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k),
+                       untracked(py_tuple(std::move(start), std::move(end))).release());
         previous = &s;
     }
     return list;

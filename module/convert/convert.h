@@ -25,11 +25,11 @@
 namespace vardel::py {
 
 // ---- scalars ----------------------------------------------------------------
-double to_f64(PyObject* obj);      // float, int, bool, __float__, __index__
-int64_t to_i64(PyObject* obj);     // int or __index__, never a float
-int32_t to_i32(PyObject* obj);     // as to_i64, within 32 bits (else OverflowError)
-uint64_t to_u64(PyObject* obj);    // int or __index__, 0 .. 2^64 - 1
-bool to_bool(PyObject* obj);       // True, False or a NumPy boolean scalar
+double to_f64(PyObject* obj);  // float, int, bool, __float__, __index__
+int64_t to_i64(PyObject* obj);  // int or __index__, never a float
+int32_t to_i32(PyObject* obj);  // as to_i64, within 32 bits (else OverflowError)
+uint64_t to_u64(PyObject* obj);  // int or __index__, 0 .. 2^64 - 1
+bool to_bool(PyObject* obj);  // True, False or a NumPy boolean scalar
 PyObject* to_list(PyObject* obj);  // a list (or subclass), borrowed
 
 // ---- strict tuples ------------------------------------------------------------
@@ -42,9 +42,9 @@ std::array<double, N> to_float_tuple(PyObject* obj) {
     for (size_t k = 0; k < N; ++k) out[k] = to_f64(PyTuple_GetItem(obj, static_cast<Py_ssize_t>(k)));
     return out;
 }
-Point to_point_tuple(PyObject* obj);         // (x, y)
-Point3D to_point3_tuple(PyObject* obj);      // (x, y, z)
-Rect to_rect_tuple(PyObject* obj);           // (min_x, min_y, max_x, max_y)
+Point to_point_tuple(PyObject* obj);  // (x, y)
+Point3D to_point3_tuple(PyObject* obj);  // (x, y, z)
+Rect to_rect_tuple(PyObject* obj);  // (min_x, min_y, max_x, max_y)
 IntPoint to_int_point_tuple(PyObject* obj);  // (x, y) of ints
 
 // ---- sequences -------------------------------------------------------------------
@@ -153,9 +153,9 @@ Ref py_tuple(R&&... items) {
     (PyTuple_SetItem(t.get(), k++, items.release()), ...);
     return t;
 }
-Ref py_point(const Point& p);      // (x, y)
-Ref py_point3(const Point3D& p);   // (x, y, z)
-Ref py_rect(const Rect& r);        // (min_x, min_y, max_x, max_y)
+Ref py_point(const Point& p);  // (x, y)
+Ref py_point3(const Point3D& p);  // (x, y, z)
+Ref py_rect(const Rect& r);  // (min_x, min_y, max_x, max_y)
 Ref py_int_point(const IntPoint& p);
 
 // A new list with fn(element) for each element.
@@ -167,21 +167,21 @@ Ref py_list(const V& values, F&& fn) {
     return list;
 }
 Ref py_float_list(const std::vector<double>& values);
-Ref py_points(const Polygon& points);                // [(x, y), ...]
-Ref py_polygon_list(const PolygonList& polygons);    // [[(x, y), ...], ...]
-Ref py_points3(const Polygon3D& points);             // [(x, y, z), ...]
+Ref py_points(const Polygon& points);  // [(x, y), ...]
+Ref py_polygon_list(const PolygonList& polygons);  // [[(x, y), ...], ...]
+Ref py_points3(const Polygon3D& points);  // [(x, y, z), ...]
 Ref py_polylines3(const std::vector<Polygon3D>& polylines);  // [[(x, y, z), ...], ...]
-Ref py_int_points(const IntPolygon& points);         // [(x, y), ...] of ints
+Ref py_int_points(const IntPolygon& points);  // [(x, y), ...] of ints
 Ref py_int_polygons(const IntPolygonList& polygons);
-Ref py_closest_point(const ClosestPoint& c);         // (t, (x, y), distance_sq)
+Ref py_closest_point(const ClosestPoint& c);  // (t, (x, y), distance_sq)
 // [((x0, y0, z0), (x1, y1, z1)), ...]
 Ref py_segment_pairs(const std::vector<Segment3D>& segments);
 
-Ref points_to_numpy(const Polygon& points);            // (n, 2); (0, 0) when empty
-Ref polygons_to_arrays(const PolygonList& polygons);   // list of points_to_numpy
-Ref commands_to_numpy(const CommandRows& rows);        // (n, 8); (0, 0) when empty
+Ref points_to_numpy(const Polygon& points);  // (n, 2); (0, 0) when empty
+Ref polygons_to_arrays(const PolygonList& polygons);  // list of points_to_numpy
+Ref commands_to_numpy(const CommandRows& rows);  // (n, 8); (0, 0) when empty
 Ref commands_to_numpy_or_zeros8(const CommandRows& rows);  // (n, 8); (0, 8) when empty
-Ref commands_to_rows(const CommandRows& rows);         // list of lists of 8 floats
+Ref commands_to_rows(const CommandRows& rows);  // list of lists of 8 floats
 Ref segments_into_rows(const std::vector<Segment3D>& segments);  // [x0, y0, z0, x1, y1, z1]
 Ref points3_to_rows(const Polygon3D& points, size_t width);  // x, y, then z in every further column
 

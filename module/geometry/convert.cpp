@@ -125,7 +125,8 @@ Ref take_contours(std::vector<Geometry>& contours, const std::vector<size_t>& in
     Ref list = Ref::steal(PyList_New(static_cast<Py_ssize_t>(indexes.size())));
     for (size_t k = 0; k < indexes.size(); ++k) {
         if (indexes[k] >= contours.size()) throw_index_out_of_bounds(contours.size(), indexes[k]);
-        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k), wrap_geometry(std::move(contours[indexes[k]])).release());
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(k),
+                       wrap_geometry(std::move(contours[indexes[k]])).release());
     }
     return list;
 }

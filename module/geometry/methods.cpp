@@ -41,7 +41,8 @@ FunctionTable& geometry_methods() {
         // editing and converting
         method<geometry_simplify>("Geometry", "simplify($self, tolerance)"),
         method<geometry_linearize>("Geometry", "linearize($self, tolerance)"),
-        method<geometry_fit_curves>("Geometry", "fit_curves($self, tolerance, beziers=True, arcs=True, on_progress=None)"),
+        method<geometry_fit_curves>("Geometry",
+                                    "fit_curves($self, tolerance, beziers=True, arcs=True, on_progress=None)"),
         method<geometry_fit_arcs>("Geometry", "fit_arcs($self, tolerance)"),
         method<geometry_flip_x>("Geometry", "flip_x($self)"),
         method<geometry_flip_y>("Geometry", "flip_y($self)"),
@@ -52,8 +53,9 @@ FunctionTable& geometry_methods() {
         method<geometry_to_polygons>("Geometry", "to_polygons($self, tolerance=0.01)"),
         // deriving new geometries
         method<geometry_grow>("Geometry", "grow($self, amount)"),
-        method<geometry_map_to_frame>("Geometry", "map_to_frame($self, origin, p_width, p_height, anchor_y=None, "
-                                                  "stable_src_height=None, anchor_x=None, stable_src_width=None)"),
+        method<geometry_map_to_frame>("Geometry",
+                                      "map_to_frame($self, origin, p_width, p_height, anchor_y=None, "
+                                      "stable_src_height=None, anchor_x=None, stable_src_width=None)"),
         method<geometry_remove_inner_edges>("Geometry", "remove_inner_edges($self)"),
         method<geometry_split_into_contours>("Geometry", "split_into_contours($self)"),
         method<geometry_split_into_components>("Geometry", "split_into_components($self)"),

@@ -16,8 +16,8 @@ GeometryObject* self_of(Args& a) { return geometry_object(a.self()); }
 // A row as a tuple of its eight floats; it holds numbers only, so the
 // collector need not track it.
 Ref row_tuple(const CommandRow& r) {
-    Ref t = py_tuple(py_float(r[0]), py_float(r[1]), py_float(r[2]), py_float(r[3]), py_float(r[4]),
-                     py_float(r[5]), py_float(r[6]), py_float(r[7]));
+    Ref t = py_tuple(py_float(r[0]), py_float(r[1]), py_float(r[2]), py_float(r[3]), py_float(r[4]), py_float(r[5]),
+                     py_float(r[6]), py_float(r[7]));
     PyObject_GC_UnTrack(t.get());
     return t;
 }

@@ -15,9 +15,7 @@ namespace vardel::py {
 
 namespace {
 
-WriteBorrow borrow_self(Args& a) {
-    return WriteBorrow(geometry_object(a.self()), OnConflict::internal_error);
-}
+WriteBorrow borrow_self(Args& a) { return WriteBorrow(geometry_object(a.self()), OnConflict::internal_error); }
 
 Ref self_ref(Args& a) { return Ref::borrow(a.self()); }
 

@@ -212,11 +212,7 @@ PyTypeObject* create_type() {
         {0, nullptr},
     };
     static PyType_Spec spec = {
-        "vardel.path.Geometry",
-        static_cast<int>(sizeof(GeometryObject)),
-        0,
-        Py_TPFLAGS_DEFAULT,
-        slots,
+        "vardel.path.Geometry", static_cast<int>(sizeof(GeometryObject)), 0, Py_TPFLAGS_DEFAULT, slots,
     };
     Ref type = Ref::steal(PyType_FromSpec(&spec));
     static const struct {
@@ -227,8 +223,7 @@ PyTypeObject* create_type() {
         {"COL_I", COL_I},       {"COL_J", COL_J},     {"COL_CW", COL_CW},   {"COL_C1X", COL_C1X},
         {"COL_C1Y", COL_C1Y},   {"COL_C2X", COL_C2X}, {"COL_C2Y", COL_C2Y},
     };
-    for (const auto& c : columns)
-        check(PyObject_SetAttrString(type.get(), c.name, py_int(c.value).get()));
+    for (const auto& c : columns) check(PyObject_SetAttrString(type.get(), c.name, py_int(c.value).get()));
     static const struct {
         const char* name;
         double value;
@@ -251,8 +246,6 @@ PyTypeObject* geometry_type() {
     return type_object;
 }
 
-bool is_geometry(PyObject* obj) {
-    return type_object && PyObject_TypeCheck(obj, type_object);
-}
+bool is_geometry(PyObject* obj) { return type_object && PyObject_TypeCheck(obj, type_object); }
 
 }  // namespace vardel::py

@@ -25,8 +25,8 @@ FunctionTable& path_functions() {
         def<path_linearize_geometry>("linearize_geometry(data, tolerance)"),
         def<call<&vardel::create_line_cmd, py_command_row, extract_point_3d>>("create_line_cmd(end_point)"),
         def<path_create_arc_cmd>("create_arc_cmd(end, center, start)"),
-        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple, to_bool>>(
-            "convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
+        def<call<&vardel::convert_arc_to_beziers, commands_to_rows, to_point3_tuple, to_point3_tuple, to_point_tuple,
+                 to_bool>>("convert_arc_to_beziers_from_array(start, end, center_offset, clockwise)"),
         def<path_fit_curves>("fit_curves(data, tolerance, preserve_beziers, preserve_arcs)"),
         def<call<&vardel::are_points_equal, py_bool, to_point3_tuple, to_point3_tuple, to_f64>>(
             "_are_points_equal(p1, p2, tolerance)"),

@@ -81,10 +81,10 @@ FunctionTable& arc_functions() {
             "get_arc_midpoint(start, end, center, clockwise)"),
         def<call<&vardel::get_arc_angles, py_arc_angles, to_point_tuple, to_point_tuple, to_point_tuple, to_bool>>(
             "get_arc_angles(start, end, center, clockwise)"),
-        def<call<&vardel::does_arc_intersect_rect, py_bool, to_point_tuple, to_point_tuple, to_point_tuple, to_bool, to_rect_tuple>>(
-            "does_arc_intersect_rect(arc_start, arc_end, arc_center, clockwise, rect)"),
-        def<call<&vardel::does_arc_intersect_circle, py_bool, to_point_tuple, to_point_tuple, to_point_tuple, to_bool, to_point_tuple,
-                 to_f64>>(
+        def<call<&vardel::does_arc_intersect_rect, py_bool, to_point_tuple, to_point_tuple, to_point_tuple, to_bool,
+                 to_rect_tuple>>("does_arc_intersect_rect(arc_start, arc_end, arc_center, clockwise, rect)"),
+        def<call<&vardel::does_arc_intersect_circle, py_bool, to_point_tuple, to_point_tuple, to_point_tuple, to_bool,
+                 to_point_tuple, to_f64>>(
             "does_arc_intersect_circle(arc_start, arc_end, arc_center, clockwise, circle_center, circle_radius)"),
         def<call<&vardel::is_arc_clockwise, py_bool, extract_point_list, extract_point_2d>>(
             "is_arc_clockwise(points, center)"),

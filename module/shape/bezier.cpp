@@ -60,31 +60,36 @@ static Ref flatten_bezier(Args& a) {
 
 FunctionTable& bezier_functions() {
     static FunctionTable table = {
-        def<call<&vardel::bezier_point_at, py_point, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d, to_f64>>(
-            "get_bezier_point_at(p0, p1, p2, p3, t)"),
-        def<call<&vardel::split_bezier_at, py_cubic_pair, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d, to_f64>>(
-            "split_bezier(p0, p1, p2, p3, t)"),
-        def<call<&vardel::get_bezier_bounds, py_rect, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d>>("get_bezier_bounds(p0, p1, p2, p3)"),
-        def<call<&vardel::get_bezier_rect_intersections, py_float_list, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d, to_rect_tuple>>(
+        def<call<&vardel::bezier_point_at, py_point, extract_point_2d, extract_point_2d, extract_point_2d,
+                 extract_point_2d, to_f64>>("get_bezier_point_at(p0, p1, p2, p3, t)"),
+        def<call<&vardel::split_bezier_at, py_cubic_pair, extract_point_2d, extract_point_2d, extract_point_2d,
+                 extract_point_2d, to_f64>>("split_bezier(p0, p1, p2, p3, t)"),
+        def<call<&vardel::get_bezier_bounds, py_rect, extract_point_2d, extract_point_2d, extract_point_2d,
+                 extract_point_2d>>("get_bezier_bounds(p0, p1, p2, p3)"),
+        def<call<&vardel::get_bezier_rect_intersections, py_float_list, extract_point_2d, extract_point_2d,
+                 extract_point_2d, extract_point_2d, to_rect_tuple>>(
             "get_bezier_rect_intersections(p0, p1, p2, p3, rect)"),
-        def<call<&vardel::clip_bezier_with_rect, py_cubic_list, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d, to_rect_tuple>>(
-            "clip_bezier_with_rect(p0, p1, p2, p3, rect)"),
-        def<call<&vardel::convert_cubic_bezier_to_quadratic, py_quadratic, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d>>(
-            "convert_cubic_bezier_to_quadratic(p0, p1, p2, p3)"),
+        def<call<&vardel::clip_bezier_with_rect, py_cubic_list, extract_point_2d, extract_point_2d, extract_point_2d,
+                 extract_point_2d, to_rect_tuple>>("clip_bezier_with_rect(p0, p1, p2, p3, rect)"),
+        def<call<&vardel::convert_cubic_bezier_to_quadratic, py_quadratic, extract_point_2d, extract_point_2d,
+                 extract_point_2d, extract_point_2d>>("convert_cubic_bezier_to_quadratic(p0, p1, p2, p3)"),
         def<is_bezier_inside_polygons>("is_bezier_inside_polygons(p0, p1, p2, p3, polygons)"),
-        def<call<&vardel::linearize_bezier, py_segment_pairs, extract_point_3d, extract_point_3d, extract_point_3d, extract_point_3d, to_u64>>(
-            "linearize_bezier(p0, p1, p2, p3, num_steps)"),
-        def<call<&vardel::linearize_bezier_adaptive, py_points, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d, to_f64, to_u64>>(
+        def<call<&vardel::linearize_bezier, py_segment_pairs, extract_point_3d, extract_point_3d, extract_point_3d,
+                 extract_point_3d, to_u64>>("linearize_bezier(p0, p1, p2, p3, num_steps)"),
+        def<call<&vardel::linearize_bezier_adaptive, py_points, extract_point_2d, extract_point_2d, extract_point_2d,
+                 extract_point_2d, to_f64, to_u64>>(
             "linearize_bezier_adaptive(p0, p1, p2, p3, tolerance_sq, max_subdivisions=20)"),
         // Missing columns are 0.0 and the type column is not checked.
         def<call<&vardel::linearize_bezier_row, segments_into_rows, to_command_row, to_point3_tuple, to_f64>>(
             "linearize_bezier_from_array(bezier_row, start_point, max_seg_length)"),
-        def<call<&vardel::linearize_bezier_segment, py_point3_list, extract_point_3d, extract_point_3d, extract_point_3d, extract_point_3d, to_f64>>(
+        def<call<&vardel::linearize_bezier_segment, py_point3_list, extract_point_3d, extract_point_3d,
+                 extract_point_3d, extract_point_3d, to_f64>>(
             "linearize_bezier_segment(p0, p1, p2, p3, tolerance=0.1)"),
         def<flatten_bezier>("flatten_bezier(p0, p1, p2, p3, tolerance, max_subdivisions, pts)"),
-        def<call<&vardel::bezier_flatness_sq, py_float, extract_point_2d, extract_point_2d, extract_point_2d, extract_point_2d>>("bezier_flatness_sq(a, b, c, d)"),
-        def<call<&vardel::perp_dist_sq, py_float, extract_point_3d, extract_point_3d, to_f64, to_f64, to_f64,
-                 to_f64>>("perp_dist_sq(pt, origin, vx, vy, vz=0.0, norm_sq=0.0)"),
+        def<call<&vardel::bezier_flatness_sq, py_float, extract_point_2d, extract_point_2d, extract_point_2d,
+                 extract_point_2d>>("bezier_flatness_sq(a, b, c, d)"),
+        def<call<&vardel::perp_dist_sq, py_float, extract_point_3d, extract_point_3d, to_f64, to_f64, to_f64, to_f64>>(
+            "perp_dist_sq(pt, origin, vx, vy, vz=0.0, norm_sq=0.0)"),
     };
     return table;
 }

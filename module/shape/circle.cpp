@@ -16,8 +16,9 @@ FunctionTable& circle_functions() {
             "is_circle_inside_rect(center, radius, rect)"),
         def<call<&vardel::does_circle_intersect_rect, py_bool, to_point_tuple, to_f64, to_rect_tuple>>(
             "does_circle_intersect_rect(center, radius, rect)"),
-        def<call<&vardel::does_line_segment_intersect_circle, py_bool, to_point_tuple, to_point_tuple, to_point_tuple, to_f64>, 1>(
-            "line_segment_intersects_circle(p1, p2, circle_center, circle_radius)"),
+        def<call<&vardel::does_line_segment_intersect_circle, py_bool, to_point_tuple, to_point_tuple, to_point_tuple,
+                 to_f64>,
+            1>("line_segment_intersects_circle(p1, p2, circle_center, circle_radius)"),
         def<call<&vardel::project_point_onto_circle, or_none<py_point>, to_point_tuple, to_point_tuple, to_f64>>(
             "project_point_onto_circle(point, center, radius)"),
     };

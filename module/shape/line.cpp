@@ -26,10 +26,10 @@ static Ref get_line_segment_closest_point(Args& a) {
 
 FunctionTable& line_functions() {
     static FunctionTable table = {
-        def<call<&vardel::get_line_line_intersection, or_none<py_point>, to_point_tuple, to_point_tuple, to_point_tuple, to_point_tuple>>(
-            "get_line_line_intersection(p1, p2, p3, p4)"),
-        def<call<&vardel::get_line_segment_intersection, or_none<py_point>, to_point_tuple, to_point_tuple, to_point_tuple,
-                 to_point_tuple>>("get_line_segment_intersection(p1, p2, p3, p4)"),
+        def<call<&vardel::get_line_line_intersection, or_none<py_point>, to_point_tuple, to_point_tuple, to_point_tuple,
+                 to_point_tuple>>("get_line_line_intersection(p1, p2, p3, p4)"),
+        def<call<&vardel::get_line_segment_intersection, or_none<py_point>, to_point_tuple, to_point_tuple,
+                 to_point_tuple, to_point_tuple>>("get_line_segment_intersection(p1, p2, p3, p4)"),
         def<call<&vardel::get_line_closest_point, py_point, to_point_tuple, to_point_tuple, to_f64, to_f64>>(
             "get_line_closest_point(line_p1, line_p2, x, y)"),
         def<get_line_segment_closest_point>("get_line_segment_closest_point(seg_p1, seg_p2, x, y)"),
@@ -39,8 +39,8 @@ FunctionTable& line_functions() {
             "is_point_on_line_segment(point, seg_p1, seg_p2)"),
         def<call<&vardel::does_line_segment_intersect_rect, py_bool, to_point_tuple, to_point_tuple, to_rect_tuple>>(
             "does_line_segment_intersect_rect(p1, p2, rect)"),
-        def<call<&vardel::does_line_segment_intersect_circle, py_bool, to_point_tuple, to_point_tuple, to_point_tuple, to_f64>>(
-            "does_line_segment_intersect_circle(p1, p2, circle_center, circle_radius)"),
+        def<call<&vardel::does_line_segment_intersect_circle, py_bool, to_point_tuple, to_point_tuple, to_point_tuple,
+                 to_f64>>("does_line_segment_intersect_circle(p1, p2, circle_center, circle_radius)"),
         def<call<&vardel::get_line_segment_polygon_intersections, py_float_list, to_point_tuple, to_point_tuple,
                  to_ring_list>>("get_line_segment_polygon_intersections(p1, p2, polygon)"),
     };

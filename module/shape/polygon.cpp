@@ -134,7 +134,8 @@ FunctionTable& polygon_list_functions() {
         def<call<&vardel::get_polygon_convex_hull, py_points, extract_point_list>>("get_polygon_convex_hull(polygon)"),
         def<call<&vardel::get_polygon_edges, py_edges, extract_point_list>>("get_polygon_edges(polygon)"),
         def<is_point_inside_polygon>("is_point_inside_polygon(point, polygon)"),
-        def<call<&vardel::offset_polygon, py_polygon_list, extract_point_list, to_f64>>("offset_polygon(polygon, offset)"),
+        def<call<&vardel::offset_polygon, py_polygon_list, extract_point_list, to_f64>>(
+            "offset_polygon(polygon, offset)"),
         def<get_polygons_union>("get_polygons_union(polygons)"),
         def<call<&vardel::get_polygons_intersection, py_polygon_list, extract_point_list, extract_point_list>>(
             "get_polygons_intersection(poly1, poly2)"),

@@ -8,7 +8,7 @@ namespace vardel::py {
 FunctionTable& arc_functions();
 FunctionTable& bezier_functions();
 FunctionTable& circle_functions();
-FunctionTable& polygon_list_functions();   // point-list forms
+FunctionTable& polygon_list_functions();  // point-list forms
 FunctionTable& polygon_numpy_functions();  // NumPy forms, registered after the list forms
 FunctionTable& line_functions();
 FunctionTable& rect_functions();

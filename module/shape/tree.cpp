@@ -17,8 +17,8 @@ static FunctionTable& polygon_functions() {
 
 void register_shape_module(PyObject* parent) {
     static const SubmoduleSpec submodules[] = {
-        {"arc", arc_functions},   {"bezier", bezier_functions}, {"circle", circle_functions},
-        {"polygon", polygon_functions}, {"line", line_functions}, {"rect", rect_functions},
+        {"arc", arc_functions},         {"bezier", bezier_functions}, {"circle", circle_functions},
+        {"polygon", polygon_functions}, {"line", line_functions},     {"rect", rect_functions},
         {"point", point_functions},
     };
     register_tree(parent, "shape", submodules);

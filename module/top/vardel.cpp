@@ -14,10 +14,11 @@ namespace vardel::py {
 namespace {
 
 const char* const initial_all[] = {
-    "Geometry", "CMD_TYPE_MOVE", "CMD_TYPE_LINE", "CMD_TYPE_ARC", "CMD_TYPE_BEZIER", "COL_TYPE", "COL_X",
-    "COL_Y", "COL_Z", "COL_I", "COL_J", "COL_CW", "COL_C1X", "COL_C1Y", "COL_C2X", "COL_C2Y",
-    "GEO_ARRAY_COLS", "CLIPPER_SCALE", "Point", "Point3D", "Rect", "Polygon", "IntPolygon", "IntPoint",
-    "Edge", "CubicBezier", "Point2DOr3D", "Polygon3D", "Rect3D",
+    "Geometry", "CMD_TYPE_MOVE", "CMD_TYPE_LINE", "CMD_TYPE_ARC", "CMD_TYPE_BEZIER", "COL_TYPE",
+    "COL_X",    "COL_Y",         "COL_Z",         "COL_I",        "COL_J",           "COL_CW",
+    "COL_C1X",  "COL_C1Y",       "COL_C2X",       "COL_C2Y",      "GEO_ARRAY_COLS",  "CLIPPER_SCALE",
+    "Point",    "Point3D",       "Rect",          "Polygon",      "IntPolygon",      "IntPoint",
+    "Edge",     "CubicBezier",   "Point2DOr3D",   "Polygon3D",    "Rect3D",
 };
 
 struct FloatConstant {
@@ -117,7 +118,8 @@ void init_top_module(PyObject* m) {
     {
         Ref namespace_type = import_attr("types", "SimpleNamespace");
         Ref constants = Ref::steal(PyObject_CallNoArgs(namespace_type.get()));
-        for (const auto& c : command_types) check(PyObject_SetAttrString(constants.get(), c.name, py_float(c.value).get()));
+        for (const auto& c : command_types)
+            check(PyObject_SetAttrString(constants.get(), c.name, py_float(c.value).get()));
         for (const auto& c : columns) check(PyObject_SetAttrString(constants.get(), c.name, py_int(c.value).get()));
         add(m, "constants", constants);
     }

@@ -46,8 +46,8 @@ std::vector<Segment3D> reference_split(Point3D p1, Point3D p2, const PolygonList
             }
         }
         if (inside != keep_inside) continue;
-        pieces.push_back(Segment3D{p1.x + a * dx, p1.y + a * dy, p1.z + a * dz,
-                                   p1.x + b * dx, p1.y + b * dy, p1.z + b * dz});
+        pieces.push_back(
+            Segment3D{p1.x + a * dx, p1.y + a * dy, p1.z + a * dz, p1.x + b * dx, p1.y + b * dy, p1.z + b * dz});
     }
     return pieces;
 }

@@ -151,12 +151,18 @@ std::string outcome(F&& f) {
 
 double special(std::mt19937_64& rng) {
     switch (rng() % 6) {
-        case 0: return std::numeric_limits<double>::quiet_NaN();
-        case 1: return std::numeric_limits<double>::infinity();
-        case 2: return -0.0;
-        case 3: return 1e300;
-        case 4: return 5e-324;
-        default: return 0.0;
+        case 0:
+            return std::numeric_limits<double>::quiet_NaN();
+        case 1:
+            return std::numeric_limits<double>::infinity();
+        case 2:
+            return -0.0;
+        case 3:
+            return 1e300;
+        case 4:
+            return 5e-324;
+        default:
+            return 0.0;
     }
 }
 
@@ -179,11 +185,23 @@ CommandRows make_rows(std::mt19937_64& rng, size_t n, double scale, bool hostile
             const bool full = rng() % 5 == 0;
             const bool zero = rng() % 15 == 0;
             const double ex = full ? at.x : x, ey = full ? at.y : y;
-            row = {CMD_TYPE_ARC, ex, ey, z, zero ? 0.0 : unit(rng) * scale, zero ? 0.0 : unit(rng) * scale,
-                   static_cast<double>(rng() % 2), 0.0};
+            row = {CMD_TYPE_ARC,
+                   ex,
+                   ey,
+                   z,
+                   zero ? 0.0 : unit(rng) * scale,
+                   zero ? 0.0 : unit(rng) * scale,
+                   static_cast<double>(rng() % 2),
+                   0.0};
         } else {
-            row = {CMD_TYPE_BEZIER, x, y, z, at.x + unit(rng) * scale, at.y + unit(rng) * scale,
-                   x + unit(rng) * scale, y + unit(rng) * scale};
+            row = {CMD_TYPE_BEZIER,
+                   x,
+                   y,
+                   z,
+                   at.x + unit(rng) * scale,
+                   at.y + unit(rng) * scale,
+                   x + unit(rng) * scale,
+                   y + unit(rng) * scale};
         }
         if (hostile) {
             const unsigned h = rng() % 60;

@@ -214,7 +214,8 @@ CommandRows pairwise_lines(const CommandRows& rows) {
             continue;
         }
         bool repeat = false;
-        for (const CommandRow& k : kept) repeat = repeat || (k[0] == px && k[1] == py && k[2] == row[1] && k[3] == row[2]);
+        for (const CommandRow& k : kept)
+            repeat = repeat || (k[0] == px && k[1] == py && k[2] == row[1] && k[3] == row[2]);
         if (repeat) {
             resume = true;
             rx = row[1];
@@ -252,10 +253,14 @@ int cells(size_t n) {
     // an earlier subpath's, in its chain) and retraced there once.
     CommandRows rows;
     for (const auto& [a, b] : pairs) {
-        for (const CommandRows& part : {CommandRows{{1, 0, 0, 0, 0, 0, 0, 0}, {2, a, 0, 0, 0, 0, 0, 0},
-                                                    {2, 0, 0, 0, 0, 0, 0, 0}, {2, b, 0, 0, 0, 0, 0, 0}},
-                                        CommandRows{{1, 0, 0, 0, 0, 0, 0, 0}, {2, b, 0, 0, 0, 0, 0, 0},
-                                                    {2, 0, 0, 0, 0, 0, 0, 0}, {2, b, 0, 0, 0, 0, 0, 0}}}) {
+        for (const CommandRows& part : {CommandRows{{1, 0, 0, 0, 0, 0, 0, 0},
+                                                    {2, a, 0, 0, 0, 0, 0, 0},
+                                                    {2, 0, 0, 0, 0, 0, 0, 0},
+                                                    {2, b, 0, 0, 0, 0, 0, 0}},
+                                        CommandRows{{1, 0, 0, 0, 0, 0, 0, 0},
+                                                    {2, b, 0, 0, 0, 0, 0, 0},
+                                                    {2, 0, 0, 0, 0, 0, 0, 0},
+                                                    {2, b, 0, 0, 0, 0, 0, 0}}}) {
             rows.insert(rows.end(), part.begin(), part.end());
         }
     }

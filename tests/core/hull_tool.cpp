@@ -136,12 +136,20 @@ Polygon make_cloud(std::mt19937_64& rng, size_t n) {
             Point& q = p[static_cast<size_t>(pick(0, static_cast<int>(n) - 1))];
             double& c = pick(0, 1) ? q.x : q.y;
             switch (pick(0, 4)) {
-                case 0: c = nan_with(rng(), pick(0, 1)); break;
-                case 1: c = pick(0, 1) ? std::numeric_limits<double>::infinity()
-                                       : -std::numeric_limits<double>::infinity(); break;
-                case 2: c = -0.0; break;
-                case 3: c = 0.0; break;
-                default: q = Point{nan_with(rng(), pick(0, 1)), nan_with(rng(), pick(0, 1))};
+                case 0:
+                    c = nan_with(rng(), pick(0, 1));
+                    break;
+                case 1:
+                    c = pick(0, 1) ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+                    break;
+                case 2:
+                    c = -0.0;
+                    break;
+                case 3:
+                    c = 0.0;
+                    break;
+                default:
+                    q = Point{nan_with(rng(), pick(0, 1)), nan_with(rng(), pick(0, 1))};
             }
         }
     }

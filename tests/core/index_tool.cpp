@@ -53,11 +53,18 @@ std::vector<Rect> boxes(std::mt19937_64& rng, int kind, size_t n) {
         const double x = u(rng) * spread, y = u(rng) * spread;
         const double s = spread * 0.01 * (1 + rng() % 4);
         switch (kind) {
-            case 0: out.push_back(around(x, y, s, s)); break;                                   // scattered
-            case 1: out.push_back(around(-1.0 * k, -1.0 * k, 2.0 * k + 1, 2.0 * k + 1)); break;  // nested
-            case 2: out.push_back(around(0.5, 0.5, 0.0, 0.0)); break;                          // piled points
-            case 3:                                                                          // frames over a sheet
-                out.push_back(k % 9 == 0 ? around(-1.0, -1.0, spread + 2.0, spread * u(rng) + 2.0) : around(x, y, s, s));
+            case 0:
+                out.push_back(around(x, y, s, s));
+                break;  // scattered
+            case 1:
+                out.push_back(around(-1.0 * k, -1.0 * k, 2.0 * k + 1, 2.0 * k + 1));
+                break;  // nested
+            case 2:
+                out.push_back(around(0.5, 0.5, 0.0, 0.0));
+                break;  // piled points
+            case 3:  // frames over a sheet
+                out.push_back(k % 9 == 0 ? around(-1.0, -1.0, spread + 2.0, spread * u(rng) + 2.0)
+                                         : around(x, y, s, s));
                 break;
             case 4: {  // broken bounds now and then, every fourth box at times
                 Rect r = around(x, y, s, s);
@@ -161,10 +168,13 @@ void check_box_pairs(const std::vector<Rect>& set, SweepAxis axis, Tally& t) {
     ++t.sets;
     if (axis == SweepAxis::y || (axis == SweepAxis::chosen && box_pairs_detail::sweep_along_y(all, {}))) ++t.taken;
     std::set<std::pair<size_t, size_t>> got, want;
-    any_overlapping_box_pair(std::span<const Rect>(all), [&](size_t i, size_t j) {
-        if (!got.insert({i, j}).second || !(i < j)) ++t.mismatches;
-        return false;
-    }, axis);
+    any_overlapping_box_pair(
+        std::span<const Rect>(all),
+        [&](size_t i, size_t j) {
+            if (!got.insert({i, j}).second || !(i < j)) ++t.mismatches;
+            return false;
+        },
+        axis);
     for (size_t i = 0; i < all.size(); ++i) {
         for (size_t j = i + 1; j < all.size(); ++j) {
             if (rects_overlap(all[i], all[j])) want.insert({i, j});
@@ -172,13 +182,17 @@ void check_box_pairs(const std::vector<Rect>& set, SweepAxis axis, Tally& t) {
     }
     if (got != want) ++t.mismatches;
     // Between the first third and the rest.
-    const std::span<const Rect> first(all.data(), all.size() / 3), second(all.data() + all.size() / 3, all.size() - all.size() / 3);
+    const std::span<const Rect> first(all.data(), all.size() / 3),
+        second(all.data() + all.size() / 3, all.size() - all.size() / 3);
     got.clear();
     want.clear();
-    any_overlapping_box_pair_between(first, second, [&](size_t i, size_t j) {
-        if (!got.insert({i, j}).second) ++t.mismatches;
-        return false;
-    }, axis);
+    any_overlapping_box_pair_between(
+        first, second,
+        [&](size_t i, size_t j) {
+            if (!got.insert({i, j}).second) ++t.mismatches;
+            return false;
+        },
+        axis);
     for (size_t i = 0; i < first.size(); ++i) {
         for (size_t j = 0; j < second.size(); ++j) {
             if (rects_overlap(first[i], second[j])) want.insert({i, j});
@@ -195,8 +209,8 @@ int main(int argc, char** argv) {
     for (int seed = 0; seed < seeds; ++seed) {
         std::mt19937_64 rng(static_cast<uint64_t>(seed));
         for (int kind = 0; kind < 7; ++kind) {
-            for (size_t n : {size_t{0}, size_t{1}, size_t{5}, size_t{40}, size_t{63}, size_t{64}, size_t{300}, size_t{1100},
-                             size_t{4096}}) {
+            for (size_t n : {size_t{0}, size_t{1}, size_t{5}, size_t{40}, size_t{63}, size_t{64}, size_t{300},
+                             size_t{1100}, size_t{4096}}) {
                 if (n == 4096 && (seed > 0 || kind != 4)) continue;  // every box of the sample broken
                 const std::vector<Rect> set = boxes(rng, kind, n);
                 check_bounds_index(rng, set, BoundsIndex::Layout::chosen, chosen);

@@ -94,7 +94,10 @@ int main() {
             lazy += lazily.contains(p.x, p.y) ? '1' : '0';
         }
         std::cout << (at_once.banded() ? "banded" : "plain") << '\n'
-                  << literal << '\n' << plain << '\n' << prepared << '\n' << lazy << '\n';
+                  << literal << '\n'
+                  << plain << '\n'
+                  << prepared << '\n'
+                  << lazy << '\n';
     }
     return 0;
 }

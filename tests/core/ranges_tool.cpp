@@ -132,7 +132,9 @@ int curves(const CommandRows& rows) {
             }
         });
         std::printf("row %zu %zu %s %s\n", k, all.size() - 1, has_long ? "long" : "short",
-                    !ranged ? "unbounded" : fault.empty() ? "ok" : fault.c_str());
+                    !ranged         ? "unbounded"
+                    : fault.empty() ? "ok"
+                                    : fault.c_str());
     }
     return 0;
 }
@@ -171,9 +173,7 @@ std::vector<Drawn> draw_all(const CommandRows& rows) {
     return out;
 }
 
-bool near(double ex, double ey, double px, double py) {
-    return (ex - px) * (ex - px) + (ey - py) * (ey - py) < 1e-12;
-}
+bool near(double ex, double ey, double px, double py) { return (ex - px) * (ex - px) + (ey - py) * (ey - py) < 1e-12; }
 
 struct Found {};
 
