@@ -546,11 +546,11 @@ def workloads():
     # 3.2 million samples) and of short ones (160 and 3,200 samples), from a
     # point inside the arch; the peer gets a flattening of 0.1 (the long
     # curve's 1.6e5 points) and builds its line per call.
-    for ctrl, label in ((16_000.0, "control length 1.6e4"), (16.0, "control length 16"),
-                        (0.8, "control length 0.8")):
-        w = ctrl / 2
+    for control_length, label in ((16_000.0, "control length 1.6e4"), (16.0, "control length 16"),
+                                  (0.8, "control length 0.8")):
+        w = control_length / 2
         arch = np.array([[1.0, 0, 0, 0, 0, 0, 0, 0], [4.0, w, 0, 0, 0, w / 2, w, w / 2]])
-        s = np.linspace(0.0, 1.0, max(2, int(ctrl / 0.1)) + 1)[:, None]
+        s = np.linspace(0.0, 1.0, max(2, int(control_length / 0.1)) + 1)[:, None]
         arch_flat = (3 * (1 - s) ** 2 * s * np.array([0.0, w / 2]) + 3 * (1 - s) * s * s * np.array([w, w / 2])
                      + s ** 3 * np.array([w, 0.0]))
         g_arch, qx, qy = geometry_of(arch), w / 2 + 0.37 * w / 8, 3 * w / 16
