@@ -15,6 +15,13 @@ twice before it counts), or takes over SLOW_AT_1E5 at 1e5. Calls
 whose work does not depend on an input size (a point, a segment, one arc) run
 once on the example of tests/examples.py and are flagged only when slow.
 
+The sweep runs with glibc's allocator keeping the memory it frees
+(MALLOC_TUNABLES below; it starts itself again with them when they are not
+set): otherwise a result over the allocator's largest mapping threshold
+(32 MiB) is mapped afresh by the system on every call, page by page, and
+the cost of that mapping, which depends on the machine and not on the call,
+makes the calls with large results grow faster than the copy at 1e5.
+
 The sweep exits with status 1 when a call is flagged that README.md does not
 list among the known flags (the table under "Known flags of the sweep"), and
 names the listed ones that no longer flag.
@@ -29,6 +36,11 @@ import sys
 import time
 
 import numpy as np
+
+MALLOC_TUNABLES = "glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967296"
+if MALLOC_TUNABLES not in os.environ.get("GLIBC_TUNABLES", "") and __name__ == "__main__":
+    tunables = ":".join(t for t in (os.environ.get("GLIBC_TUNABLES", ""), MALLOC_TUNABLES) if t)
+    os.execve(sys.executable, [sys.executable, *sys.argv], {**os.environ, "GLIBC_TUNABLES": tunables})
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
