@@ -32,6 +32,21 @@ struct Rect {
 // fixed behaviour on NaN, said beside it; std::min(a, b) and std::max(a, b)
 // give a when either is NaN.
 
+// Minimum and maximum that ignore a NaN operand (the other one wins), so a
+// NaN never widens nor poisons a bound; unlike fmin and fmax, the result on
+// equal zeros of either sign is fixed (the first operand).
+inline double min_ignoring_nan(double a, double b) noexcept {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return b < a ? b : a;
+}
+
+inline double max_ignoring_nan(double a, double b) noexcept {
+    if (std::isnan(a)) return b;
+    if (std::isnan(b)) return a;
+    return b > a ? b : a;
+}
+
 // Whether (x, y) lies outside the rect, its bounds counting as inside; a
 // comparison with NaN never puts a point outside.
 inline bool outside_rect(const Rect& r, double x, double y) noexcept {

@@ -40,10 +40,6 @@ inline bool has_nan_coordinate(const Segment3D& s) {
     return std::isnan(s.x0) || std::isnan(s.y0) || std::isnan(s.x1) || std::isnan(s.y1);
 }
 
-// fmin and fmax, inline: a NaN operand gives the other one.
-inline double min_ignoring_nan(double a, double b) { return b < a || std::isnan(a) ? b : a; }
-inline double max_ignoring_nan(double a, double b) { return b > a || std::isnan(a) ? b : a; }
-
 // How a drawing row (Line, Arc or Bezier) that starts at `start` is
 // flattened at the measuring resolution. A piece count that does not fit in
 // 64 bits is refused with TooLarge.

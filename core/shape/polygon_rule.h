@@ -11,20 +11,6 @@
 
 namespace vardel::point_in_polygon_rule {
 
-// Minimum and maximum that ignore a NaN operand (the other one wins), so a
-// NaN edge end never widens nor poisons an edge's box.
-inline double min_ignoring_nan(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return b < a ? b : a;
-}
-
-inline double max_ignoring_nan(double a, double b) {
-    if (std::isnan(a)) return b;
-    if (std::isnan(b)) return a;
-    return b > a ? b : a;
-}
-
 // Fewer than three vertices hold nothing, and a NaN query point can be
 // neither on an edge nor cross one.
 inline bool probe_refused(double px, double py, size_t n) { return n < 3 || std::isnan(px) || std::isnan(py); }
