@@ -1,6 +1,7 @@
 """Duplicate segments and duplicate points against literal references: every
 drawing row compared with every kept row of its subpath, every point with
-every point kept so far.
+every point kept so far; and gap closing, on subpaths that all reach beyond
+the tolerance, against the plain snapping of every end within it.
 
 The inputs are seeded and rich in what the indexes of the library could get
 wrong: repeats at exactly the tolerance and a rounding step either side of
@@ -400,3 +401,135 @@ def test_remove_duplicates_of_many_points_matches_the_literal_method(seed):
         assert got == point_bits(reference_remove_duplicates_by_key(points))
         if distinct <= 50:
             assert got == point_bits(reference_remove_duplicates(points))
+
+
+# ---- gap closing where every subpath reaches beyond the tolerance ----------------------
+
+def reference_close_gaps(rows, tolerance):
+    """Gap closing as it stands for subpaths that all reach farther than the
+    tolerance from their start: the last row of each range of at least two
+    rows (row 0 and every Move but the first open one) whose end lies
+    strictly within the tolerance of the end of its first row (3-D) is
+    written again from its decoded form to end there; then a Move that is
+    not row 0, does not follow a range so closed and lies within the
+    tolerance of the previous row's end becomes a zero-length Line to it."""
+    table = np.asarray(rows, dtype=np.float64).reshape(-1, 8)
+    rows = table.tolist()
+    if len(rows) < 2:
+        return rows
+    codes = type_codes(table[:, 0]).tolist()
+    assert all(1 <= c <= 4 for c in codes)
+    moves = [k for k, c in enumerate(codes) if c == MOVE]
+    starts = [0] + moves[1:]
+    tolerance_sq = tolerance * tolerance
+
+    def gap_sq(a, b):
+        dx, dy, dz = a[0] - b[0], a[1] - b[1], a[2] - b[2]
+        return dx * dx + dy * dy + dz * dz
+
+    copy = [list(r) for r in rows]
+    after_closed = set()
+    for begin, end in zip(starts, starts[1:] + [len(rows)]):
+        if end - begin < 2:
+            continue
+        p, last, code = rows[begin][1:4], rows[end - 1], codes[end - 1]
+        if tolerance_sq > gap_sq(p, last[1:4]):
+            if code == ARC:
+                params = [last[4], last[5], 1.0 if last[6] != 0.0 else 0.0, 0.0]
+            elif code == BEZIER:
+                params = last[4:8]
+            else:
+                params = [0.0] * 4
+            copy[end - 1] = [float(code)] + p + params
+            after_closed.add(end)
+    out = [copy[0]]
+    for k in range(1, len(copy)):
+        prev = copy[k - 1][1:4]
+        if codes[k] == MOVE and k not in after_closed and tolerance_sq > gap_sq(copy[k][1:4], prev):
+            out.append([float(LINE)] + prev + [0.0] * 4)
+        else:
+            out.append(copy[k])
+    return out
+
+
+def reaching_rows(rng, tolerance):
+    """Subpaths of a few rows that each reach far beyond the tolerance from
+    their start, by an end point, by the far side of a nearly round Arc or
+    by the loop of a Bezier, between rows that end a rounding step either
+    side of the tolerance from the start or from the previous end; curve
+    parameters and unused columns of every kind; rows before the first Move
+    and ranges of a single row."""
+    t = abs(tolerance) or 2.0**-20
+    base = np.array([rng.choice([0.0, -7.5, 3.25, 1e6]), rng.choice([0.0, 0.5, -2e3]), rng.choice([0.0, 1.0])])
+    far = 10.0 * t + 1.0
+    steps = [0.0, -0.0, 0.5 * t, t, float(np.nextafter(t, 0.0)), float(np.nextafter(t, math.inf)), 2.0 * t]
+
+    def near(q):
+        offset = np.zeros(3)
+        offset[rng.integers(0, 3)] = rng.choice(steps) * rng.choice([1.0, -1.0])
+        return q + offset
+
+    def curve(code, end, start):
+        r = [rng.choice([code, code + 0.5])] + list(end) + [0.0] * 4
+        if code == ARC:
+            r[4:8] = [rng.choice([0.0, t, -2.0 * t]), rng.choice([0.0, t]),
+                      rng.choice([0.0, 1.0, 0.5, -0.0, math.nan]), rng.choice([0.0, 9.0])]
+        elif code == BEZIER:
+            r[4:8] = list(start[:2] + rng.normal(0.0, t, 2)) + list(end[:2] + rng.normal(0.0, t, 2))
+        else:
+            r[4 + rng.integers(0, 4)] = rng.choice([0.0, 5.0])
+        return r
+
+    def reaching(start):
+        """A row from `start` that reaches `far` from it, and where it ends."""
+        kind = rng.integers(0, 3)
+        if kind == 0:  # by its end
+            direction = rng.normal(0.0, 1.0, 3)
+            end = start + far * direction / np.linalg.norm(direction)
+            return curve(rng.choice([LINE, ARC, BEZIER]), end, start), end
+        if kind == 1:  # nearly round, the end a little short of the start either way
+            clockwise = rng.random() < 0.5
+            turn = -0.01 if clockwise else 0.01
+            end = start + np.array([far * (1.0 - math.cos(turn)), far * math.sin(turn), 0.0])
+            return [ARC] + list(end) + [far, 0.0, 1.0 if clockwise else 0.0, 0.0], end
+        end = near(start)  # a loop out and back
+        side = rng.choice([far, -far]) / 0.75
+        return [BEZIER] + list(end) + [start[0], start[1] + side, end[0], end[1] + side], end
+
+    rows, current = [], np.zeros(3)
+    for r in range(int(rng.integers(1, 6))):
+        if rng.random() < 0.15:  # a range of one row
+            current = near(current)
+            rows.append([MOVE] + list(current) + [0.0] * 4)
+        if r == 0 and rng.random() < 0.2:  # rows before the first Move
+            current = base + rng.normal(0.0, 1.0, 3)
+            rows.append([LINE] + list(current) + [0.0] * 4)
+            current = current + far
+            rows.append([MOVE] + list(current) + [0.0] * 4)
+        else:
+            current = near(current) if rows and rng.random() < 0.7 else base + rng.normal(0.0, 3.0, 3)
+            rows.append([MOVE] + list(current) + [0.0] * 4)
+        p = np.array(rows[-1][1:4]) if r or len(rows) < 2 or rows[0][0] != LINE else np.array(rows[0][1:4])
+        n = int(rng.integers(1, 6))
+        reach_at = int(rng.integers(0, n))
+        for k in range(n):
+            if k == reach_at:
+                row, current = reaching(current)
+            else:
+                end = near(p) if k == n - 1 else p + rng.normal(0.0, t, 3)
+                row, current = curve(rng.choice([LINE, ARC, BEZIER]), end, current), end
+            rows.append(row)
+    return np.array(rows, dtype=np.float64)
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("tolerance", [0.5, 1e-6, 0.01, 1.0, 0.0, -0.5, 2.0**-20])
+def test_close_gaps_of_subpaths_that_reach_beyond_the_tolerance(tolerance):
+    rng = np.random.default_rng(2490 + int(abs(math.log2(abs(tolerance) or 1.0))))
+    for case in range(300):
+        rows = reaching_rows(rng, tolerance)
+        want = row_bits(reference_close_gaps(rows, tolerance))
+        assert row_bits(path.close_geometry_gaps(geometry(rows), tolerance).data) == want, case
+        g = geometry(rows)
+        g.close_gaps(tolerance)
+        assert row_bits(g.data) == want, case

@@ -237,6 +237,114 @@ def test_close_gaps_default_tolerance():
     assert rows_of(a.data) == rows_of(b.data) == [M(0, 0), L(1, 0), L(0, 0)]
 
 
+INF, NAN = math.inf, math.nan
+
+
+@pytest.mark.parametrize("rows,tolerance,expected", [
+    # A stroke shorter than the tolerance stays, and the chain it starts is joined.
+    ([M(0, 0), L(0.1, 0), M(0.1, 0), L(5, 0)], 0.5, [M(0, 0), L(0.1, 0), L(0.1, 0), L(5, 0)]),
+    ([M(5, 0), L(0.1, 0), M(0.1, 0), L(0, 0)], 0.5, [M(5, 0), L(0.1, 0), L(0.1, 0), L(0, 0)]),
+    # Back and forth within the tolerance is a stroke; out beyond it and back is a gap.
+    ([M(0, 0), L(0.3, 0), L(0.1, 0)], 0.5, None),
+    ([M(0, 0), L(1, 0), L(0.1, 0)], 0.5, [M(0, 0), L(1, 0), L(0, 0)]),
+    # A triangle left 0.1 open.
+    ([M(0, 0), L(4, 0), L(2, 3), L(0.1, 0)], 0.5, [M(0, 0), L(4, 0), L(2, 3), L(0, 0)]),
+    # One Arc row nearly round, either way; read the short way the same end is a sliver.
+    ([M(1, 0), row(ARC, 1, -1e-4, 0, -1, 0, 0)], 0.01, [M(1, 0), row(ARC, 1, 0, 0, -1, 0, 0)]),
+    ([M(1, 0), row(ARC, 1, 1e-4, 0, -1, 0, 1)], 0.01, [M(1, 0), row(ARC, 1, 0, 0, -1, 0, 1)]),
+    ([M(1, 0), row(ARC, 1, 1e-4, 0, -1, 0, 0)], 0.01, None),
+    # Three quarters of a circle of radius 0.2: its ends lie 0.28 apart, its
+    # far side 0.4 from its start.
+    ([M(0.2, 0), row(ARC, 0, -0.2, 0, -0.2, 0, 0)], 0.5, None),
+    ([M(0.2, 0), row(ARC, 0, -0.2, 0, -0.2, 0, 0)], 0.35, [M(0.2, 0), row(ARC, 0.2, 0, 0, -0.2, 0, 0)]),
+    # A short Bezier; one whose controls leave the tolerance but whose curve
+    # stays 0.45 from its start; one whose loop leaves it.
+    ([M(0, 0), row(BEZIER, 0.3, 0, 0, 0.1, 0.1, 0.2, 0.1)], 0.5, None),
+    ([M(0, 0), row(BEZIER, 0.1, 0, 0, 0, 0.6, 0.1, 0.6)], 0.5, None),
+    ([M(0, 0), row(BEZIER, 0.1, 0, 0, 0, 2, 0.1, 2)], 0.5, [M(0, 0), row(BEZIER, 0, 0, 0, 0, 2, 0.1, 2)]),
+    # Reach is measured in 3-D.
+    ([M(0, 0, 0), L(0.1, 0, 1), L(0.2, 0, 0)], 0.5, [M(0, 0, 0), L(0.1, 0, 1), L(0, 0, 0)]),
+    ([M(0, 0, 0), L(0.1, 0, 0.3), L(0.2, 0, 0)], 0.5, None),
+    # A small circle that is closed already stays a contour of its own.
+    (circle_rows(0.1) + [M(0.3, 0), L(5, 0)], 0.5, None),
+    # An outline snapped shut keeps its own Move after it; the strokes after
+    # it are joined.
+    ([M(0, 0), L(10, 0), L(10, 10), L(0, 10), L(0, 0.2), M(0.1, 0.1), L(0.3, 0.1), M(0.3, 0.1), L(0.5, 0.1)], 0.5,
+     [M(0, 0), L(10, 0), L(10, 10), L(0, 10), L(0, 0), M(0.1, 0.1), L(0.3, 0.1), L(0.3, 0.1), L(0.5, 0.1)]),
+    # Points that are not finite are not within any tolerance.
+    ([M(0, 0), L(NAN, 0), L(0.1, 0)], 0.5, [M(0, 0), L(NAN, 0), L(0, 0)]),
+    ([M(0, 0), L(INF, 0), L(0.1, 0)], 0.5, [M(0, 0), L(INF, 0), L(0, 0)]),
+    ([M(NAN, 0), L(0.1, 0)], 0.5, None),
+    ([M(0, 0), row(BEZIER, 0.1, 0, 0, INF, 0, 0, 0)], 0.5, [M(0, 0), row(BEZIER, 0, 0, 0, INF, 0, 0, 0)]),
+    ([M(0, 0), row(BEZIER, 0.1, 0, 0, NAN, 0, 0, 0)], 0.5, [M(0, 0), row(BEZIER, 0, 0, 0, NAN, 0, 0, 0)]),
+    ([M(0, 0), row(ARC, 0.1, 0, 0, NAN, 0, 0)], 0.5, None),
+    ([M(0, 0), row(ARC, 0.1, 0, 0, -INF, 0, 0)], 0.5, None),
+    # Nothing finite reaches beyond an infinite tolerance; a NaN one matches nothing.
+    ([M(0, 0), L(1, 0), L(2, 0)], INF, None),
+    ([M(0, 0), L(1, 0), L(0.1, 0)], NAN, None),
+])
+def test_close_gaps_closes_only_what_reaches_beyond_the_tolerance(rows, tolerance, expected):
+    out = path.close_geometry_gaps(geometry(rows), tolerance)
+    np.testing.assert_array_equal(out.data, np.array(rows if expected is None else expected))
+
+
+def strokes(count, length, backwards=False):
+    """A line drawn as `count` strokes of `length` end to end, each its own
+    Move and Line, from 0 up the x axis or from the far end down."""
+    xs = [k * length for k in range(count + 1)]
+    if backwards:
+        xs.reverse()
+    return [r for a, b in zip(xs, xs[1:]) for r in (M(a, 0), L(b, 0))]
+
+
+@pytest.mark.parametrize("backwards", [False, True])
+@pytest.mark.parametrize("count,length", [(100, 0.3), (2000, 0.06), (3, 0.49)])
+def test_close_gaps_joins_a_line_drawn_in_short_strokes(count, length, backwards):
+    g = geometry(strokes(count, length, backwards))
+    assert g.close_gaps() is g
+    moves = [r for r in rows_of(g) if r[0] == MOVE]
+    assert len(moves) == 1
+    # distance() counts the one Move's travel from the origin.
+    assert g.distance() - math.hypot(moves[0][1], moves[0][2]) == pytest.approx(count * length)
+
+
+def random_curve_stroke(rng, kind):
+    """A Move to P and one curve row about the size of the tolerance 1.0
+    that ends within it of P: an Arc on its circle either way round, or a
+    Bezier in 3-D."""
+    p = rng.normal(0.0, 3.0, 3) * [1, 1, 0 if kind == ARC else 1]
+    if kind == ARC:
+        offset = rng.normal(0.0, 0.6, 2)
+        turn = rng.uniform(-2.0 * math.pi, 2.0 * math.pi)
+        c, s = math.cos(turn), math.sin(turn)
+        end = p[:2] + offset - [c * offset[0] - s * offset[1], s * offset[0] + c * offset[1]]
+        curve = row(ARC, *end, p[2], *offset, float(turn < 0))
+    else:
+        end = p + rng.uniform(-0.55, 0.55, 3)
+        controls = p[:2] + rng.normal(0.0, 1.2, 4).reshape(2, 2)
+        curve = row(BEZIER, *end, *controls.ravel())
+    return [M(*p), curve]
+
+
+@pytest.mark.parametrize("kind", [ARC, BEZIER])
+def test_close_gaps_of_a_curve_stroke_agrees_with_its_flattening(kind):
+    # Snapped exactly when some vertex of a fine flattening lies 1.0 or
+    # farther from the start; strokes within 1e-3 of that are not judged.
+    rng = np.random.default_rng(2500 + int(kind))
+    judged = {True: 0, False: 0}
+    for case in range(400):
+        rows = random_curve_stroke(rng, kind)
+        if math.dist(rows[0][1:4], rows[1][1:4]) >= 1.0:
+            continue
+        reach = np.linalg.norm(geometry(rows).linearize(1e-3).data[:, 1:4] - rows[0][1:4], axis=1).max()
+        if abs(reach - 1.0) < 1e-3:
+            continue
+        snapped = rows_of(path.close_geometry_gaps(geometry(rows), 1.0))[1][1:4] == rows[0][1:4]
+        assert snapped == (reach > 1.0), (case, rows)
+        judged[snapped] += 1
+    assert min(judged.values()) > 50, judged
+
+
 def test_close_geometry_gaps_empty_keeps_record_fields():
     g = geometry([], last_move_to=(1.0, 2.0, 3.0), uniform_scalable=False)
     out = path.close_geometry_gaps(g, 0.1)

@@ -11,6 +11,8 @@
 #include "core/path/hash_chains.h"
 #include "core/path/keyed_hash.h"
 #include "core/path/points.h"
+#include "core/shape/arc.h"
+#include "core/shape/bezier.h"
 
 namespace vardel {
 
@@ -244,6 +246,32 @@ double squared_distance(Point3D a, Point3D b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Whether the rows [begin + 1, end) draw a point whose squared distance from
+// p is not below the squared tolerance (a NaN counts as not below: the
+// complement of the strict gap test), p being the end of row begin and the
+// rows drawn on from it. The farthest point of a straight piece from p is
+// one of its ends, and a piece starts where the row before it ends, so the
+// rows' end points stand for the Lines (and for a Move, whose end the next
+// row starts from); an Arc adds its point farthest from p in x and y, a
+// Bezier is judged on its curve. A rising Arc or a spiral may pass a little
+// farther than the points seen: that leaves a gap open, never shrinks a
+// stroke.
+bool reaches_beyond(const CommandRows& rows, const std::vector<Command>& commands, size_t begin, size_t end, Point3D p,
+                    double tolerance_sq) {
+    const auto beyond = [&](Point3D q) { return !(tolerance_sq > squared_distance(p, q)); };
+    for (size_t k = begin + 1; k < end; ++k) {
+        const Point3D start = command_end(commands[k - 1]);
+        if (beyond(command_end(commands[k]))) return true;
+        if (std::holds_alternative<Arc>(commands[k])) {
+            const auto away = arc_row_point_away_from(rows[k], start, p);
+            if (away && beyond(*away)) return true;
+        } else if (std::holds_alternative<Bezier>(commands[k])) {
+            if (bezier_row_reaches(rows[k], start, p, tolerance_sq)) return true;
+        }
+    }
+    return false;
+}
+
 // The decoded command as a row again, ending at `end` instead.
 CommandRow with_end(const Command& c, Point3D end) {
     if (const auto* arc = std::get_if<Arc>(&c)) {
@@ -325,7 +353,12 @@ CommandRows close_gaps(const CommandRows& rows, double tolerance) {
         if (end - begin < 2) continue;
         const Point3D p = command_end(commands[begin]);
         const Command& last = commands[end - 1];
-        if (tolerance_sq > squared_distance(p, command_end(last))) {
+        const double gap_sq = squared_distance(p, command_end(last));
+        // Snapping the end of a subpath that stays within the tolerance of
+        // its start would shrink a stroke (or a short chain of them), not
+        // close a gap: it is closed only when it reaches farther, or when
+        // its end already lies on its start.
+        if (tolerance_sq > gap_sq && (gap_sq == 0.0 || reaches_beyond(rows, commands, begin, end, p, tolerance_sq))) {
             copy[end - 1] = with_end(last, p);
             if (end < rows.size()) after_closed[end] = true;
         }

@@ -33,7 +33,9 @@ CommandRows remove_duplicate_segments(const CommandRows& rows, double tolerance)
 
 // Snaps the last point of each subpath onto its first and turns a Move that
 // barely moves, after a subpath left open, into a zero-length Line; as many
-// rows as the input. Fewer than 2 rows are copied without decoding.
+// rows as the input. A subpath whose points all stay within the tolerance of
+// its first is a stroke, not a gap, and is left open (unless its end lies on
+// its first already). Fewer than 2 rows are copied without decoding.
 CommandRows close_gaps(const CommandRows& rows, double tolerance);
 
 // A segment key as callers hand it back: its points, its offsets (the arc

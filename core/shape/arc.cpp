@@ -95,6 +95,19 @@ std::vector<Segment3D> linearize_arc(const CommandRow& row, Point3D start, doubl
     return linearize_arc_row(row, start, resolution);
 }
 
+std::optional<Point3D> arc_row_point_away_from(const CommandRow& row, Point3D start, Point3D from) {
+    const ArcRowPlan p = plan_arc_row(row, start, kMeasureResolution);  // the count is not used
+    if (p.straight) return std::nullopt;
+    // Seen from the centre, `from` lies opposite this direction; from the
+    // centre itself every point of a circle is as far (atan2 gives 0).
+    const double away = std::atan2(p.cy - from.y, p.cx - from.x);
+    double turn = normalize_angle(away - p.a0);  // counter-clockwise from the start, in [0, 2 pi)
+    if (p.sweep < 0.0 && turn > 0.0) turn -= kTwoPi;
+    const double t = turn / p.sweep;
+    if (!(t >= 0.0 && t <= 1.0)) return std::nullopt;  // a zero or NaN sweep too
+    return planned_arc_point(p, t);
+}
+
 ArcAngles get_arc_angles(Point start, Point end, Point center, bool clockwise) {
     const double a0 = std::atan2(start.y - center.y, start.x - center.x);
     const double a1 = std::atan2(end.y - center.y, end.x - center.x);

@@ -63,13 +63,14 @@ inline double planned_arc_t(const ArcRowPlan& p, uint64_t k) {
 }
 inline double planned_arc_angle(const ArcRowPlan& p, double t) { return p.a0 + p.sweep * t; }
 inline double planned_arc_radius(const ArcRowPlan& p, double t) { return p.r0 + (p.r1 - p.r0) * t; }
-inline Point3D planned_arc_vertex(const ArcRowPlan& p, uint64_t k) {
-    const double t = planned_arc_t(p, k);
+// The point of the planned curve at t in [0, 1], by the vertex formula.
+inline Point3D planned_arc_point(const ArcRowPlan& p, double t) {
     const double angle = planned_arc_angle(p, t);
     const double radius = planned_arc_radius(p, t);
     return Point3D{p.cx + std::cos(angle) * radius, p.cy + std::sin(angle) * radius,
                    p.start.z + (p.end.z - p.start.z) * t};
 }
+inline Point3D planned_arc_vertex(const ArcRowPlan& p, uint64_t k) { return planned_arc_point(p, planned_arc_t(p, k)); }
 
 // Calls fn(const Segment3D&) for each planned piece in order, piece k ending
 // at vertex k; each joint is computed once and shared by the two pieces
@@ -108,6 +109,14 @@ std::vector<Segment3D> linearize_arc_row(const CommandRow& row, Point3D start, d
 std::vector<Segment3D> linearize_arc(const CommandRow& row, Point3D start, double resolution);
 
 ArcAngles get_arc_angles(Point start, Point end, Point center, bool clockwise);
+
+// The point that the arc row drawn from `start` passes in the direction,
+// about its centre, in which its circle lies farthest from `from` in x and y
+// (the whole circle of a full-circle row), or none when its sweep (the
+// linearizer's, as flattening draws it) misses that direction or the row
+// flattens to one straight piece. On a circular arc only its ends can lie
+// farther from `from` in x and y; on a spiral it is a point the row draws.
+std::optional<Point3D> arc_row_point_away_from(const CommandRow& row, Point3D start, Point3D from);
 
 // Exact bounding box of the arc whose centre is start + offset (start radius).
 Rect get_arc_bounds(Point start, Point end, Point offset, bool clockwise);

@@ -1,6 +1,7 @@
 #include "core/shape/bezier.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -508,6 +509,36 @@ bool is_bezier_inside_polygons(Point p0, Point p1, Point p2, Point p3, const Pol
         if (!in_some) return false;
     }
     return true;
+}
+
+bool bezier_row_reaches(const CommandRow& row, Point3D start, Point3D from, double radius_sq) {
+    // A 2^-64 part of a curve is far below what its doubles resolve.
+    constexpr int kLevels = 64;
+    const auto inside = [&](const Point3D& p) {
+        return radius_sq > squared_3d(p.x - from.x, p.y - from.y, p.z - from.z);
+    };
+    struct Piece {
+        RowCurve curve;
+        int level;
+    };
+    // Depth first, the left half at once and the right one kept: at most one
+    // kept half per level below the piece in hand.
+    std::array<Piece, kLevels + 1> stack;
+    size_t n = 0;
+    stack[n++] = Piece{row_curve(row, start), 0};
+    while (n > 0) {
+        const Piece piece = stack[--n];
+        const RowCurve& c = piece.curve;
+        count_steps(1);
+        if (!inside(c.p0) || !inside(c.p3)) return true;
+        if ((inside(c.p1) && inside(c.p2)) || piece.level == kLevels) continue;
+        const Point3D m01 = mid3(c.p0, c.p1), m12 = mid3(c.p1, c.p2), m23 = mid3(c.p2, c.p3);
+        const Point3D m012 = mid3(m01, m12), m123 = mid3(m12, m23);
+        const Point3D mid = mid3(m012, m123);
+        stack[n++] = Piece{RowCurve{mid, m123, m23, c.p3}, piece.level + 1};
+        stack[n++] = Piece{RowCurve{c.p0, m01, m012, mid}, piece.level + 1};
+    }
+    return false;
 }
 
 QuadraticBezier convert_cubic_bezier_to_quadratic(Point p0, Point p1, Point p2, Point p3) {

@@ -91,6 +91,15 @@ void for_each_bezier_row_piece(const CommandRow& row, Point3D start, double max_
     for_each_bezier_piece(c.p0, c.p1, c.p2, c.p3, c.count, [&](uint64_t, const Segment3D& s) { fn(s); });
 }
 
+// Whether the Bezier row drawn from `start` (its 3-D curve) passes a point
+// whose squared 3-D distance from `from` is not below radius_sq (a NaN
+// distance counts as not below). The curve lies in the hull of its control
+// points, so a piece whose four lie strictly inside the ball does not; one
+// with an end point outside it does; any other piece is halved. A piece
+// still undecided after 64 halvings runs within rounding of the sphere and
+// counts as staying inside.
+bool bezier_row_reaches(const CommandRow& row, Point3D start, Point3D from, double radius_sq);
+
 // A quadratic Bezier: start, its one control, end.
 struct QuadraticBezier {
     Point p0, control, p2;
