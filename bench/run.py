@@ -307,23 +307,48 @@ def workloads():
     gon_arrays = [np.array(g) for g in gons]
     shapely_gons = [shapely.Polygon(g) for g in gons] if have_shapely else None
 
-    def clipr_union(as_clip_too=False):
+    def clipr_union(arrays, as_clip_too=False):
         c = pyclipr.Clipper()
         c.scaleFactor = int(CLIPPER_SCALE)
-        c.addPaths(gon_arrays, pyclipr.Subject)
+        c.addPaths(arrays, pyclipr.Subject)
         if as_clip_too:  # the way vardel calls the engine: the set in both roles
-            c.addPaths(gon_arrays, pyclipr.Clip)
+            c.addPaths(arrays, pyclipr.Clip)
         return c.execute(pyclipr.Union, pyclipr.FillRule.NonZero)
 
     add("get_polygons_union, 1000 16-gons", "shape.polygon.get_polygons_union",
         lambda f: lambda: f(gons),
-        [("pyclipr Union", clipr_union if have_clipr else None),
+        [("pyclipr Union", (lambda: clipr_union(gon_arrays)) if have_clipr else None),
          ("pyclipr Union, set as subject and clip",
-          (lambda: clipr_union(True)) if have_clipr else None),
+          (lambda: clipr_union(gon_arrays, True)) if have_clipr else None),
          ("shapely union_all, built per call",
           (lambda: shapely.union_all([shapely.Polygon(g) for g in gons])) if have_shapely else None),
          ("shapely union_all, prebuilt",
           (lambda: shapely.union_all(shapely_gons)) if have_shapely else None)])
+
+    # Union of the 8,000 overlapping quadrilaterals of a true no-fit polygon:
+    # every pair of edges of a 100-vertex and an 80-vertex star part, turned
+    # counter-clockwise (flat ones dropped), as the docs' recipe builds them.
+    # Its own generator, so that the rows after it keep their inputs.
+    nfp_rng = np.random.default_rng(20260102)
+    scale = int(CLIPPER_SCALE)
+    part_a = vardel.to_clipper(as_tuples(star_polygon(nfp_rng, 100, radius=50.0)), scale)
+    part_b = [(-x, -y) for x, y in vardel.to_clipper(as_tuples(star_polygon(nfp_rng, 80, radius=20.0)), scale)]
+    nfp_quads = []
+    for quad in vardel.algo.minkowski.convolve_point_sequences(part_a, part_b):
+        quad = vardel.from_clipper(quad, scale)
+        area = vardel.shape.polygon.get_polygon_signed_area(quad)
+        if area != 0.0:
+            nfp_quads.append(quad if area > 0.0 else quad[::-1])
+    nfp_arrays = [np.array(q) for q in nfp_quads]
+    shapely_quads = [shapely.Polygon(q) for q in nfp_quads] if have_shapely else None
+
+    add(f"get_polygons_union, {len(nfp_quads):,} no-fit quadrilaterals", "shape.polygon.get_polygons_union",
+        lambda f: lambda: f(nfp_quads),
+        [("pyclipr Union", (lambda: clipr_union(nfp_arrays)) if have_clipr else None),
+         ("pyclipr Union, set as subject and clip",
+          (lambda: clipr_union(nfp_arrays, True)) if have_clipr else None),
+         ("shapely union_all, prebuilt",
+          (lambda: shapely.union_all(shapely_quads)) if have_shapely else None)])
 
     # Mitre offset of a 10,000-vertex polygon.
     poly10k = star_polygon(rng, 10_000, radius=1000.0, jitter=0.05)

@@ -231,7 +231,11 @@ def test_hard_drawings_grow_as_the_literal_parent_search(rows):
 
 def engine_grow(rows, amount):
     """A lone contour grown by the clipping engine itself: its ring on the
-    integer grid (truncated), offset, as rows."""
+    integer grid (truncated), offset, as rows. The engine's pieces run the
+    way the ring runs; those of a clockwise ring are turned, so that
+    outlines run counter-clockwise and holes clockwise: end to end, or, for
+    the ring itself that an amount too small to offset gives back, from its
+    first vertex on."""
     g = Geometry()
     g.data = np.array(rows, dtype=np.float64)
     contours = literal_contours(g)
@@ -239,8 +243,11 @@ def engine_grow(rows, amount):
         return None
     (_, vertices, _, _), = contours
     ring = [(math.trunc(x * 1e7) / 1e7, math.trunc(y * 1e7) / 1e7) for x, y in vertices]
+    clockwise = shape_polygon.get_polygon_signed_area(ring) < 0
     out = []
     for piece in shape_polygon.offset_polygon(ring, amount):
+        if clockwise:
+            piece = piece[:1] + piece[:0:-1] if abs(amount) < 1e-9 else piece[::-1]
         out += [M(*piece[0])] + [L(*p) for p in piece[1:]] + [L(*piece[0])]
     return np.array(out, dtype=np.float64) if out else None
 
@@ -305,6 +312,32 @@ def test_shrinking_far_gives_what_the_engine_gives(seed):
             for factor in (0.9, 1.0 - 1e-15, 1.0, 1.0 + 1e-15, 1.0 + 1e-12, 1.0 + 1e-7, 1.001, 1.5, 10.0):
                 amount = -factor * half - rng.choice((0.0, 1e-7, 2e-7))
                 assert outcome(lambda: g.grow(amount).data) == outcome(lambda: engine_grow(rows, amount)), (rows, amount)
+
+
+def slotted(rng):
+    """A square ring with a slot into its pocket, narrower or wider than
+    twice the amounts below: grown, the slot closes the pocket into a hole
+    or leaves it open."""
+    x, y, gap = rng.uniform(-5, 5), rng.uniform(-5, 5), rng.choice((0.1, 0.5, 0.7))
+    pts = [(0, 0), (10, 0), (10, 10), (5 + gap, 10), (5 + gap, 8), (8, 8), (8, 2), (2, 2), (2, 8), (5 - gap, 8),
+           (5 - gap, 10), (0, 10)]
+    pts = [(x + px, y + py) for px, py in pts]
+    if rng.random() < 0.5:
+        pts.reverse()
+    return [M(*pts[0])] + [L(*p) for p in pts[1:]] + [L(*pts[0])]
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_lone_contours_grow_as_the_engine_offsets_them(seed):
+    # Drawn either way, grown outward, inward and by amounts too small to
+    # offset.
+    rng = random.Random(100 + seed)
+    for _ in range(40):
+        rows = slotted(rng) if rng.random() < 0.3 else shrink_case(rng)
+        g = Geometry()
+        g.data = np.array(rows, dtype=np.float64)
+        for amount in (0.3, 2.0, -0.2, 5e-10, -5e-10, 0.0):
+            assert outcome(lambda: g.grow(amount).data) == outcome(lambda: engine_grow(rows, amount)), (rows, amount)
 
 
 def test_a_sheet_past_every_threshold_grows_as_the_literal_parent_search():

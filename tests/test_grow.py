@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 from vardel import Geometry, path
+from vardel.shape import polygon as shape_polygon
 
 from helpers import ARC, INTERNAL_ERROR, L, M, geometry, row, rows_of, square  # noqa: E402
 
@@ -107,6 +108,60 @@ def test_island_in_a_hole_grows_outward():
     outer, hole, island = rings(grow_both(g, 0.5))
     assert bounds(hole) == pytest.approx((2.5, 2.5, 7.5, 7.5)) and signed(hole) < 0
     assert bounds(island) == pytest.approx((3.5, 3.5, 6.5, 6.5)) and signed(island) > 0
+
+
+def drawn(points, clockwise=False):
+    """A closed polygon through `points`, or through them the other way
+    round from the same first point."""
+    pts = points[:1] + points[:0:-1] if clockwise else points
+    return [M(*pts[0])] + [L(*p) for p in pts[1:]] + [L(*pts[0])]
+
+
+# A square ring with a slot 0.2 wide into its pocket: grown by more than 0.1
+# the slot closes and the pocket becomes a hole.
+SLOTTED = [(0, 0), (10, 0), (10, 10), (5.1, 10), (5.1, 8), (8, 8), (8, 2), (2, 2), (2, 8), (4.9, 8), (4.9, 10), (0, 10)]
+# Two squares joined by a bar 0.4 wide, which shrinking by more than 0.2 cuts.
+DUMBBELL = [(0, 0), (4, 0), (4, 1.8), (6, 1.8), (6, 0), (10, 0), (10, 4), (6, 4), (6, 2.2), (4, 2.2), (4, 4), (0, 4)]
+
+
+def plate(outline_cw, hole_cw, island_cw):
+    """The 20 x 20 plate with a 10 x 10 hole holding a 4 x 4 island, each
+    drawn either way."""
+    return square(0, 0, 20, outline_cw) + square(5, 5, 10, hole_cw) + square(8, 8, 4, island_cw)
+
+
+DIRECTIONS = [(o, h, i) for o in (False, True) for h in (False, True) for i in (False, True)]
+
+
+def way(*clockwise):
+    return "".join("c" if cw else "a" for cw in clockwise)
+
+
+@pytest.mark.parametrize("rows, amount, areas, region", [
+    *[pytest.param(plate(*d), 2.0, [-36, 64, 576], 576, id=f"plate-{way(*d)}-grown")  # the island covers the hole
+      for d in DIRECTIONS],
+    *[pytest.param(plate(*d), -1.0, [-144, 4, 324], 184, id=f"plate-{way(*d)}-shrunk") for d in DIRECTIONS],
+    *[pytest.param(plate(*d), 1e-10, [-100, 16, 400], 316, id=f"plate-{way(*d)}-too-small-to-offset")
+      for d in DIRECTIONS[::3]],
+    *[pytest.param(drawn(SLOTTED, cw), 0.5, [-25, 121], 96, id=f"slot-closed-into-a-hole-{way(cw)}")
+      for cw in (False, True)],
+    *[pytest.param(drawn(SLOTTED, cw), -0.5, [30.8], 30.8, id=f"slotted-shrunk-{way(cw)}") for cw in (False, True)],
+    *[pytest.param(drawn(DUMBBELL, cw), -0.5, [9, 9], 18, id=f"cut-in-two-{way(cw)}") for cw in (False, True)],
+    *[pytest.param(square(0, 0, 1, cw), a, [1], 1, id=f"square-{way(cw)}-{a}")
+      for cw in (False, True) for a in (5e-10, -5e-10, 0.0)],
+])
+def test_outlines_run_counter_clockwise_and_holes_clockwise(rows, amount, areas, region):
+    # However each contour was drawn; so the union of the result's polygons
+    # is the grown region.
+    result = rings(grow_both(geometry(rows), amount))
+    assert sorted(signed(r) for r in result) == pytest.approx(areas)
+    union = shape_polygon.get_polygons_union(result)
+    assert sum(signed(p) for p in union) == pytest.approx(region)
+
+
+def test_a_clockwise_ring_too_small_to_offset_comes_back_from_its_first_vertex():
+    g = geometry([M(0.5, 0), L(0, 0), L(0, 1), L(1, 1), L(1, 0), L(0.5, 0)])
+    assert rings(grow_both(g, 5e-10)) == [[(0.5, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0), (0.0, 0.0)]]
 
 
 @pytest.mark.parametrize("other", [

@@ -73,6 +73,22 @@ def test_union_results_are_quantised():
     assert (1234568 / 10000000.0, 0.0) in ring
 
 
+# Rings as the engine gives them with the list as both its subject and its
+# clip set; with the list as the subject set alone it starts the ring below
+# at (6.6, 5.0), and splits the ring of the rectangles in two where the
+# lower left one touches the rest at (134.6, 17.1).
+@pytest.mark.parametrize("polygons, rings", [
+    ([[(3.6, 4.6), (3.6, 16.0), (6.6, 5.0), (6.6, -6.3)]], [[(6.6, -6.3), (6.6, 5.0), (3.6, 16.0), (3.6, 4.6)]]),
+    ([[(146.6, 36.7), (166.1, 36.7), (166.1, 40.3), (146.6, 40.3)],
+      [(111.0, 17.1), (140.9, 17.1), (140.9, 15.4), (111.0, 15.4)],
+      [(134.6, 15.4), (161.8, 15.4), (161.8, 39.6), (134.6, 39.6)]],
+     [[(161.8, 36.7), (166.1, 36.7), (166.1, 40.3), (146.6, 40.3), (146.6, 39.6), (134.6, 39.6), (134.6, 17.1),
+       (111.0, 17.1), (111.0, 15.4), (134.6, 15.4), (134.6, 17.1), (140.9, 17.1), (140.9, 15.4), (161.8, 15.4)]]),
+], ids=["one-quadrilateral", "rectangles-touching-at-a-corner"])
+def test_union_takes_the_list_as_subject_and_clip(polygons, rings):
+    assert P.get_polygons_union(polygons) == rings
+
+
 def test_union_accepts_numpy_arrays_in_the_list():
     (ring,) = P.get_polygons_union([np.array(SQUARE)])
     assert sorted(ring) == sorted(SQUARE)

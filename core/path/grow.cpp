@@ -243,6 +243,20 @@ bool shrinks_away(const IntPolygon& ring, double amount) {
     return turn != 0 && x_changes <= 2;
 }
 
+// The offset alone keeps the direction of the ring it was given: a clockwise
+// outline comes back clockwise, a pocket it closes counter-clockwise. Such
+// pieces, which run one way or the other all together, are turned to run as
+// the difference leaves its pieces, outlines counter-clockwise and holes
+// clockwise: the engine's pieces end to end, as it reverses them itself; the
+// ring that an amount too small to offset leaves as it was from its first
+// vertex on, as the ring drawn the other way from that vertex comes back.
+PolygonList outlines_counter_clockwise(PolygonList pieces, double amount) {
+    if (!(total_signed_area(pieces) < 0.0)) return pieces;
+    const size_t keep = std::fabs(amount) < kZero ? 1 : 0;
+    for (Polygon& ring : pieces) std::reverse(ring.begin() + keep, ring.end());
+    return pieces;
+}
+
 // One outer contour grown with its holes shrunk and cut out. All holes are
 // cut in one difference: cut one at a time, the hole ring left by the first
 // cut would count as material of its own in the next. So that overlapping
@@ -256,7 +270,7 @@ PolygonList grow_group(const GrowInput& in, size_t outer, std::span<const size_t
     if (shrinks_away(outline, amount)) return {};
     PolygonList pieces = offset_polygon(from_clipper_points(outline, kScale), amount);
     count_steps(kStepsPerEngineVertex * outline.size());
-    if (pieces.empty() || holes.empty()) return pieces;
+    if (pieces.empty() || holes.empty()) return outlines_counter_clockwise(std::move(pieces), amount);
     PolygonList clips;
     std::optional<bool> first_positive;
     size_t clip_vertices = 0;
@@ -273,7 +287,7 @@ PolygonList grow_group(const GrowInput& in, size_t outer, std::span<const size_t
             clips.push_back(std::move(ring));
         }
     }
-    if (clips.empty()) return pieces;
+    if (clips.empty()) return outlines_counter_clockwise(std::move(pieces), amount);
     size_t piece_vertices = 0;
     for (const Polygon& p : pieces) piece_vertices += p.size();
     PolygonList cut = get_polygon_sets_difference(pieces, clips);

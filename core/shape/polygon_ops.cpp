@@ -166,7 +166,10 @@ PolygonList get_polygons_union(const PolygonList& polygons) {
     c2::Paths64 paths;
     paths.reserve(polygons.size());
     for (const Polygon& polygon : polygons) paths.push_back(to_path64(polygon));
-    // The same converted set serves as subject and clip.
+    // The same converted set serves as subject and clip. Added once, as the
+    // subject alone, it unites about three times as fast but to other rings:
+    // they start elsewhere, and a ring that touches itself at a vertex comes
+    // back as two.
     return run_boolean(c2::ClipType::Union, paths, paths);
 }
 
