@@ -1,15 +1,19 @@
 """What many test files share: the row type constants, command rows and
 Geometry objects built from them, and the module's internal-error class."""
 
+import math
+
 import numpy as np
 
 from vardel import CMD_TYPE_ARC as ARC
 from vardel import CMD_TYPE_BEZIER as BEZIER
 from vardel import CMD_TYPE_LINE as LINE
 from vardel import CMD_TYPE_MOVE as MOVE
-from vardel import Geometry
+from vardel import Geometry, path
+from vardel.shape import arc as shape_arc
 
-__all__ = ["ARC", "BEZIER", "INTERNAL_ERROR", "LINE", "MOVE", "L", "M", "command", "geometry", "row", "rows_of", "square"]
+__all__ = ["ARC", "BEZIER", "INTERNAL_ERROR", "LINE", "MOVE", "L", "M", "command", "drawn_bounds", "drawn_end_points",
+           "geometry", "is_full_circle_row", "one_row_circle", "row", "rows_of", "square", "with_one_row_circles"]
 
 
 def _internal_error_type():
@@ -70,3 +74,67 @@ def square(x0, y0, size, clockwise=False, width=None):
     if clockwise:
         corners.reverse()
     return [M(x0, y0)] + [L(x, y) for x, y in corners] + [L(x0, y0)]
+
+
+# ---- Arc rows drawn as full circles -----------------------------------------------
+
+def one_row_circle(cx, cy, r, clockwise=False, z=0.0):
+    """A circle about (cx, cy) as a Move to its rightmost point and one Arc
+    row back to it."""
+    return [M(cx + r, cy, z), row(ARC, cx + r, cy, z, -r, 0, 1.0 if clockwise else 0.0)]
+
+
+def is_full_circle_row(r, start):
+    """Whether the Arc row r from `start` (x, y) is drawn as a full circle:
+    its end within 1e-9 of its start in x and in y, its start radius about
+    start + (i, j) above 1e-9."""
+    if r[0] != ARC:
+        return False
+    cx, cy = start[0] + r[4], start[1] + r[5]
+    return abs(start[0] - r[1]) < 1e-9 and abs(start[1] - r[2]) < 1e-9 and math.hypot(start[0] - cx, start[1] - cy) > 1e-9
+
+
+def drawn_bounds(rows):
+    """The bounding rect of the rows, widened by the whole circle (centre
+    start + (i, j), radius |(i, j)|) of every Arc row drawn as a full circle.
+    math.hypot stands in for the C library's, so radii should be exact."""
+    rows = np.asarray(rows, dtype=np.float64).reshape(-1, 8)
+    x0, y0, x1, y1 = path.get_bounding_rect_from_array(rows)
+    start = (0.0, 0.0)
+    for r in rows.tolist():
+        if is_full_circle_row(r, start):
+            cx, cy, radius = start[0] + r[4], start[1] + r[5], math.hypot(r[4], r[5])
+            # fmin and fmax: a NaN bound of the circle leaves the rect's.
+            x0, x1 = np.fmin(x0, cx - radius), np.fmax(x1, cx + radius)
+            y0, y1 = np.fmin(y0, cy - radius), np.fmax(y1, cy + radius)
+        start = (r[1], r[2])
+    return float(x0), float(y0), float(x1), float(y1)
+
+
+def drawn_end_points(rows):
+    """The end-point vertices of rows that start with a Move: the end points
+    of the rows up to the next Move, each Arc row drawn as a full circle
+    giving the vertices of its flattening at 0.1 before its end point."""
+    rows = np.asarray(rows, dtype=np.float64).reshape(-1, 8).tolist()
+    out, start = [], (0.0, 0.0, 0.0)
+    for k, r in enumerate(rows):
+        if k > 0 and r[0] == MOVE:
+            break
+        if k > 0 and is_full_circle_row(r, start):
+            out += [(p[3], p[4]) for p in shape_arc.linearize_arc_from_array(r, start, 0.1)[:-1]]
+        out.append((r[1], r[2]))
+        start = (r[1], r[2], r[3])
+    return out
+
+
+def with_one_row_circles(contours):
+    """The contours (lists of rows) with every circle drawn as a Move and two
+    half arcs replaced by a Move and one Arc row of the same direction."""
+    out = []
+    for rows in contours:
+        rows = [list(r) for r in rows]
+        if len(rows) == 3 and rows[0][0] == MOVE and rows[1][0] == ARC and rows[2][0] == ARC and \
+                rows[2][1:3] == rows[0][1:3] and rows[1][5] == 0.0:
+            rows = [rows[0], [ARC] + rows[0][1:4] + [rows[1][4], 0.0, rows[1][6], 0.0]]
+        out.append(rows)
+    return out

@@ -21,7 +21,7 @@ import pytest
 from vardel import Geometry, path
 from vardel.shape import polygon as shape_polygon
 
-from helpers import ARC, L, M, row, square
+from helpers import ARC, L, M, drawn_bounds, one_row_circle, row, square
 
 def literal_contours(g):
     """(rows, first vertex, vertices, bounds, area) of each usable contour."""
@@ -40,7 +40,7 @@ def literal_contours(g):
             a, b = vertices[k - 1], vertices[k % len(vertices)]
             total += (a[0] - x0) * (b[1] - y0) - (a[1] - y0) * (b[0] - x0)
         rows = v["geo"].data
-        out.append((rows, vertices, path.get_bounding_rect_from_array(rows), 0.5 * abs(total)))
+        out.append((rows, vertices, drawn_bounds(rows), 0.5 * abs(total)))
     return out
 
 
@@ -103,7 +103,7 @@ def ring(r, n, start, clockwise=False, lobes=0):
     return [M(*pts[0])] + [L(*p) for p in pts[1:]] + [L(*pts[0])]
 
 
-def contour_rows(rng):
+def contour_rows(rng, one_row=False):
     kind = rng.randrange(8)
     x, y = rng.randrange(0, 10), rng.randrange(0, 10)
     size = rng.choice((1, 2, 3, 4, 6, 8))
@@ -112,7 +112,7 @@ def contour_rows(rng):
     if kind == 3:  # a ring of squares around one centre: depths 0, 1, 2, ...
         return sum((square(x - k, y - k, 2 * k) for k in range(1, rng.randrange(2, 6))), [])
     if kind == 4:
-        return circle(x, y, size / 2)
+        return (one_row_circle if one_row else circle)(x, y, size / 2)
     if kind == 5:  # a rectangle of the same area and bounds shape as a square
         return [M(x, y), L(x + 2 * size, y), L(x + 2 * size, y + size / 2), L(x, y + size / 2), L(x, y)]
     if kind == 6:
@@ -123,12 +123,13 @@ def contour_rows(rng):
     return [M(-0.0, -0.0), L(size, -0.0), L(size, size), L(-0.0, size), L(0.0, 0.0)]
 
 
-def drawing(seed):
+def drawing(seed, one_row=False):
+    """With one_row, every circle is one Arc row."""
     rng = random.Random(seed)
     rows = []
     for _ in range(rng.choice((0, 1, 2, 6, 15, 30))):
         # Now and then the drawing's first rows again: identical contours.
-        rows += rows[:5] if rows and rng.random() < 0.15 else contour_rows(rng)
+        rows += rows[:5] if rows and rng.random() < 0.15 else contour_rows(rng, one_row)
     g = Geometry()
     if rows:
         g.data = np.array(rows, dtype=np.float64)
@@ -150,6 +151,13 @@ def outcome(call):
 def test_grow_matches_the_literal_parent_search(seed, amount):
     g = drawing(seed)
     assert outcome(lambda: g.grow(amount).data) == outcome(lambda: literal_grow(g, amount))
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("seed", range(40))
+def test_drawings_with_one_row_circles_grow_as_the_literal_parent_search(seed):
+    g = drawing(seed, one_row=True)
+    assert outcome(lambda: g.grow(0.25).data) == outcome(lambda: literal_grow(g, 0.25))
 
 
 def sheet(seed, count=None, spread=None):
@@ -219,8 +227,11 @@ def test_sheets_grow_as_the_literal_parent_search(seed, amount):
     square(-20, -20, 40) + ring(12, 1500, 0.2, lobes=7) +
     sum((square(2.5 * (k % 13) - 15.3, 2.5 * (k // 13) - 15.3, 0.6) for k in range(169)), []),
     circle(0, 0, 24) + circle(0, 0, 18) + circle(0, 0, 12) + circle(0, 0, 6) + circle(3, 0, 1) + circle(-3, 1, 1),
+    # circles of one Arc row each, either way round, with squares in and across them
+    one_row_circle(0, 0, 24) + one_row_circle(0, 0, 18, clockwise=True) + one_row_circle(0, 0, 12) +
+    one_row_circle(3, 0, 1, clockwise=True) + square(-1, -1, 2) + square(11, -1, 2) + square(-30, -30, 60, clockwise=True),
 ], ids=["deep", "equal-areas", "touching", "sheet", "circles", "infinite", "many-vertices", "notched-ring-over-a-sheet",
-          "large-circles"])
+          "large-circles", "one-row-circles"])
 def test_hard_drawings_grow_as_the_literal_parent_search(rows):
     g = Geometry()
     g.data = np.array(rows, dtype=np.float64)

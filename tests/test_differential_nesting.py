@@ -19,7 +19,8 @@ import pytest
 from vardel import Geometry, path
 from vardel.shape import polygon as shape_polygon
 
-from helpers import ARC, BEZIER, L, M, row, square
+from helpers import ARC, BEZIER, MOVE, L, M, drawn_bounds, drawn_end_points, one_row_circle, row, square, \
+    with_one_row_circles
 
 NAN, INF = math.nan, math.inf
 
@@ -40,13 +41,17 @@ def closed_rows(g):
 
 
 def end_point_vertices(g):
+    """The first run of the end points, an Arc row drawn as a full circle
+    giving its flattened vertices there (closed contours start with a Move)."""
+    if len(data(g)) and data(g)[0][0] == MOVE:
+        return drawn_end_points(data(g))
     runs = g.segments()
     return [(p[0], p[1]) for p in runs[0]] if runs else []
 
 
 def probe_of(g):
     vertices = end_point_vertices(g)
-    return vertices, path.get_bounding_rect_from_array(data(g)), vertices[0] if vertices else (0.0, 0.0)
+    return vertices, drawn_bounds(data(g)), vertices[0] if vertices else (0.0, 0.0)
 
 
 def contains(probe, p):
@@ -492,9 +497,20 @@ def nested_rings(count, step=1.0):
     [square(0, 0, 4)] * 12 + [square(1, 1, 2)] * 5,           # identical contours, equal bounds
     [square(k, 0, 1) for k in range(25)],                        # a row of squares touching at edges
     [square(0, 0, 10)] + [square(k % 5 * 2, k // 5 * 2, 2) for k in range(25)],  # a tiled sheet inside
-], ids=["nested", "nested-large", "identical", "touching", "tiled"])
+    # circles of one Arc row each, nested, and squares in and across them
+    [one_row_circle(0.0, 0.0, k + 1.0, clockwise=k % 2 == 1) for k in range(12)] +
+    [square(k - 0.25, -0.25, 0.5, clockwise=k % 3 == 0) for k in range(-12, 13)],
+], ids=["nested", "nested-large", "identical", "touching", "tiled", "one-row-circles"])
 def test_hard_drawings_match_every_pair(contours):
     assert_every_routine_matches_every_pair(contours)
+
+
+@pytest.mark.slow
+@pytest.mark.parametrize("make, seed", CASES, ids=CASE_IDS)
+def test_drawings_with_one_row_circles_match_every_pair(make, seed):
+    # Every circle of the drawing as one Arc row: its end-point outline and
+    # its bounds are those of the circle it draws.
+    assert_every_routine_matches_every_pair(with_one_row_circles(make(seed)))
 
 
 # ---- inputs at the edges of the bounds index's sizing ---------------------------

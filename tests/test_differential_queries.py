@@ -18,7 +18,7 @@ import numpy as np
 import pytest
 
 from core_build import driver, env
-from helpers import ARC, BEZIER, INTERNAL_ERROR, L, M, geometry, row, square
+from helpers import ARC, BEZIER, INTERNAL_ERROR, L, M, geometry, one_row_circle, row, square
 
 pytestmark = pytest.mark.slow
 
@@ -269,7 +269,7 @@ def test_closest_edge_inputs(rows):
 
 # ---- enclosure ----------------------------------------------------------------------
 
-def circle(cx, cy, r, clockwise):
+def half_arc_circle(cx, cy, r, clockwise):
     """Two half arcs from (cx + r, cy)."""
     return [M(cx + r, cy), A(cx - r, cy, -r, 0, clockwise), A(cx + r, cy, r, 0, clockwise)]
 
@@ -287,12 +287,14 @@ def bezier_circle(cx, cy, r, clockwise):
     return rows
 
 
-def plate(seed):
+def plate(seed, one_row=False):
     """A plate (counter-clockwise, now and then clockwise) with holes of
     every kind on a grid, islands in some holes and holes in some islands,
     repeated contours, and odd contours: open, spiral, degenerate, with a NaN
-    or an infinity, or drawn before any Move."""
+    or an infinity, or drawn before any Move. With one_row, every circle of
+    arcs is one Arc row."""
     rng = np.random.default_rng(seed)
+    circle = one_row_circle if one_row else half_arc_circle
     cols, lines = 6, 5
     out = []
     if seed % 4 == 3:
@@ -351,6 +353,14 @@ def probes_for(container, seed):
 def test_encloses_on_plates(seed):
     container = plate(seed)
     check_encloses(container, probes_for(container, seed))
+
+
+@pytest.mark.parametrize("seed", range(10))
+def test_encloses_on_plates_with_one_row_circles(seed):
+    container = plate(seed, one_row=True)
+    contents = probes_for(container, seed) + [one_row_circle(2.0 * (k % 6) + 1.0, 2.0 * (k // 6) + 1.0, 0.2)
+                                              for k in range(0, 30, 7)]
+    check_encloses(container, contents)
 
 
 def cubic_at(a, b, c, d, t):

@@ -76,8 +76,8 @@ bool encloses(const Geometry& container, const Geometry& content) {
     if (container.data.empty() && container.pending_data.empty()) return false;
     if (content.data.empty() && content.pending_data.empty()) return false;
     // Decodes every row of both: no later step meets an invalid one.
-    const Rect outer = geometry_rect(container);
-    const Rect inner = geometry_rect(content);
+    const Rect outer = geometry_drawn_bounds(container);
+    const Rect inner = geometry_drawn_bounds(content);
     // Written so that a NaN bound fails.
     if (!rect_holds(outer, inner)) return false;
     if (find_any_intersection(container.data, content.data, false, false)) return false;

@@ -1,7 +1,8 @@
 // Whether one path encloses another: the content lies within the
-// container's bounds, does not cross it, and its probe point is inside the
-// container by a count of the container's closed contours weighted by their
-// orientation (counter-clockwise adds, clockwise subtracts).
+// container's bounds (get_drawn_bounds of each), does not cross it, and its
+// probe point is inside the container by a count of the container's closed
+// contours weighted by their orientation (counter-clockwise adds, clockwise
+// subtracts).
 #pragma once
 
 #include "core/path/geometry.h"

@@ -16,6 +16,7 @@
 #include "core/path/containment.h"
 #include "core/path/contours.h"
 #include "core/path/queries.h"
+#include "core/shape/arc.h"
 #include "core/tolerance.h"
 
 namespace vardel {
@@ -24,18 +25,6 @@ namespace {
 
 std::span<const CommandRow> rows_between(const CommandRows& rows, size_t begin, size_t end) {
     return std::span<const CommandRow>(rows.data() + begin, end - begin);
-}
-
-// The x and y of the end point of each row from the first up to the next
-// Move: the first run of Geometry::segments for rows that start with a Move.
-Polygon end_point_run(std::span<const CommandRow> rows) {
-    Polygon out;
-    if (rows.empty()) return out;
-    size_t end = 1;
-    while (end < rows.size() && command_type(rows[end]) != CommandType::Move) ++end;
-    out.reserve(end);
-    for (size_t k = 0; k < end; ++k) out.push_back(Point{rows[k][COL_X], rows[k][COL_Y]});
-    return out;
 }
 
 // The first end point of rows that start with a Move: the probe point.
@@ -68,21 +57,53 @@ Rect vertex_box(const Points& vertices) {
     return r;
 }
 
-// The end points of the rows up to the next Move, as a range of points.
+// The end-point vertices of rows that start with a Move, as a range of
+// points: the x and y of the end point of each row from the first up to the
+// next Move (the first run of Geometry::segments), curves not flattened,
+// except that an Arc row drawn as a full circle (is_full_circle_arc_row)
+// gives the vertices of its flattening at 0.1 before its end point, so that
+// the circle holds what it draws. Those vertices are a list's, so the arc
+// linearizer's cap applies to them.
 class EndPointRun {
 public:
     explicit EndPointRun(std::span<const CommandRow> rows) : rows_(rows.first(run_length(rows))) {}
-    struct Iterator {
-        const CommandRow* row;
-        Point operator*() const { return Point{(*row)[COL_X], (*row)[COL_Y]}; }
+    class Iterator {
+    public:
+        Iterator(const CommandRow* row, const CommandRow* end) : row_(row), end_(end) {}
+        Point operator*() const {
+            if (k_ == 0) return Point{(*row_)[COL_X], (*row_)[COL_Y]};
+            const Point3D v = planned_arc_vertex(circle_, k_);
+            return Point{v.x, v.y};
+        }
+        // Row 0 is the Move, never a circle.
         Iterator& operator++() {
-            ++row;
+            if (k_ != 0) {
+                count_steps();
+                k_ = k_ + 1 < circle_.count ? k_ + 1 : 0;
+                return *this;
+            }
+            const Point3D start = row_end(*row_);
+            ++row_;
+            if (row_ != end_ && command_type(*row_) == CommandType::Arc && is_full_circle_arc_row(*row_, start)) {
+                circle_ = plan_arc_row(*row_, start, kMeasureResolution);
+                if (circle_.count > kMaxArcSegments) {
+                    refuse_arc_row(*row_, start, kMeasureResolution, kMaxArcSegments);
+                }
+                k_ = 1;
+            }
             return *this;
         }
-        bool operator!=(const Iterator& other) const { return row != other.row; }
+        bool operator!=(const Iterator& other) const { return row_ != other.row_ || k_ != other.k_; }
+
+    private:
+        const CommandRow* row_;
+        const CommandRow* end_;
+        ArcRowPlan circle_;  // of the full circle at row_, while k_ != 0
+        uint64_t k_ = 0;  // the circle's vertex, or 0 for the row's end point
     };
-    Iterator begin() const { return {rows_.data()}; }
-    Iterator end() const { return {rows_.data() + rows_.size()}; }
+    Iterator begin() const { return Iterator(rows_.data(), rows_.data() + rows_.size()); }
+    Iterator end() const { return Iterator(rows_.data() + rows_.size(), rows_.data() + rows_.size()); }
+    size_t row_count() const { return rows_.size(); }
 
 private:
     static size_t run_length(std::span<const CommandRow> rows) {
@@ -92,6 +113,15 @@ private:
     }
     std::span<const CommandRow> rows_;
 };
+
+// The end-point vertices as a list.
+Polygon end_point_run(std::span<const CommandRow> rows) {
+    const EndPointRun run(rows);
+    Polygon out;
+    out.reserve(run.row_count());
+    for (const Point p : run) out.push_back(p);
+    return out;
+}
 
 // Throws the internal error "invalid command" at the first row that does
 // not decode, as every row walker does.
@@ -168,7 +198,7 @@ WindingPlan plan_winding(std::span<const Geometry* const> contours) {
         plan.area.push_back(get_subpath_area(c.data, 0));
     }
     const std::vector<uint8_t> odd = odd_containment(
-        probes, [&](size_t i) { return get_bounding_rect(contours[plan.closed[i]]->data); },
+        probes, [&](size_t i) { return get_drawn_bounds(contours[plan.closed[i]]->data); },
         [&](size_t i) { return end_point_run(contours[plan.closed[i]]->data); });
     plan.reverse.resize(plan.closed.size());
     for (size_t i = 0; i < plan.closed.size(); ++i) plan.reverse[i] = (odd[i] == 0) != (plan.area[i] > 0.0);
@@ -239,7 +269,7 @@ std::optional<Rect> valid_contour_bounds(const CommandRows& rows) {
     if (rows.size() < 2 || command_type(rows[0]) != CommandType::Move) return std::nullopt;
     const bool closed = is_path_closed(rows, kDefaultTolerance);
     // Taken whether or not the contour is closed: it decodes every row.
-    const Rect r = get_bounding_rect(rows);
+    const Rect r = get_drawn_bounds(rows);
     if (!closed || !((r.max_x - r.min_x) * (r.max_y - r.min_y) > kZero)) return std::nullopt;
     return r;
 }
@@ -350,7 +380,7 @@ Geometry remove_inner_edges(const Geometry& geometry) {
         [&](size_t i) {
             const std::span<const CommandRow> c = rows_between(rows, closed[i].begin, closed[i].end);
             contour.assign(c.begin(), c.end());
-            return get_bounding_rect(contour);
+            return get_drawn_bounds(contour);
         },
         [&](size_t i) { return end_point_run(rows_between(rows, closed[i].begin, closed[i].end)); });
     contour = {};
@@ -486,7 +516,7 @@ InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> 
         probes.push_back(probe_of(rows));
     }
     const std::vector<uint8_t> odd = odd_containment(
-        probes, [&](size_t i) { return get_bounding_rect(contours[probed[i]]->data); },
+        probes, [&](size_t i) { return get_drawn_bounds(contours[probed[i]]->data); },
         [&](size_t i) { return end_point_run(contours[probed[i]]->data); });
     InnerOuterSplit split;
     size_t next = 0;

@@ -7,8 +7,11 @@
 // Two kinds of vertex list serve for containment. The flattened vertices
 // (get_subpath_vertices from row 0) decide valid contours and components and
 // every orientation test; the end-point vertices (the first run of
-// Geometry::segments, curves not flattened) decide the containment counts of
+// Geometry::segments, curves not flattened but an Arc row drawn as a full
+// circle given as its flattened vertices) decide the containment counts of
 // the winding and inner/outer routines, behind an inclusive bounds test.
+// Bounds are those of what the rows draw (get_drawn_bounds), in which an Arc
+// row drawn as a full circle counts as its circle.
 //
 // Containment candidates come from an index over boxes, so separate contours
 // cost near-linear time; contours nested inside each other still cost a test
@@ -42,14 +45,14 @@ struct ValidContour {
 
 // The contour as a valid closed outline, or none: it needs at least 2 data
 // rows, a Move first (a row that does not decode is not one), closure within
-// 1e-6 and a bounding box of area above 1e-9. Once row 0 is a Move every row
-// is decoded.
+// 1e-6 and drawn bounds (get_drawn_bounds) of area above 1e-9. Once row 0 is
+// a Move every row is decoded.
 std::optional<ValidContour> valid_contour(const Geometry& contour);
 
-// The bounding rect of a contour's rows when they make a valid contour (at
-// least 2 rows, a Move first, closed within 1e-6, a box of area above 1e-9),
-// or none; the rect is taken, decoding every row, whether or not the rows
-// are closed.
+// The drawn bounds of a contour's rows when they make a valid contour (at
+// least 2 rows, a Move first, closed within 1e-6, bounds of area above
+// 1e-9), or none; the bounds are taken, decoding every row, whether or not
+// the rows are closed.
 std::optional<Rect> valid_contour_bounds(const CommandRows& rows);
 
 // valid_contour of each contour, in order, the invalid ones skipped.
@@ -74,7 +77,7 @@ void for_each_contour_range(const CommandRows& rows, F&& f) {
 
 // The valid contours among those, in one pass, as valid_contour finds them
 // and with its errors: f(begin, end, bounds, vertices, lines) for each in
-// order, with the bounding rect of its rows and its flattened vertices (in a
+// order, with the drawn bounds of its rows and its flattened vertices (in a
 // buffer that the next call reuses); `lines` tells that every row after its
 // Move is a Line, the vertices then being the rows' end points.
 template <class F>

@@ -45,9 +45,9 @@ void axis_extent(double b, double c, double d, double e, double& lo, double& hi)
     }
 }
 
-}  // namespace
-
-Rect get_bounding_rect(const CommandRows& rows) {
+// get_bounding_rect, with the whole circle of every full-circle Arc row
+// when `whole_circles`.
+Rect bounding_rect(const CommandRows& rows, bool whole_circles) {
     if (rows.empty()) return Rect{};
     constexpr double inf = std::numeric_limits<double>::infinity();
     Rect r{inf, inf, -inf, -inf};
@@ -60,8 +60,10 @@ Rect get_bounding_rect(const CommandRows& rows) {
     for (const CommandRow& row : rows) {
         const Point3D end = row_end(row);
         if (command_type(row) == CommandType::Arc) {
-            const Rect box = get_arc_bounds(Point{start.x, start.y}, Point{end.x, end.y}, Point{row[COL_I], row[COL_J]},
-                                            arc_is_clockwise(row));
+            const Point s{start.x, start.y}, e{end.x, end.y}, offset{row[COL_I], row[COL_J]};
+            const Rect box = whole_circles && is_full_circle_arc_row(row, start)
+                                 ? get_full_circle_bounds(s, e, offset)
+                                 : get_arc_bounds(s, e, offset, arc_is_clockwise(row));
             widen_to_ignoring_nan(r, box.min_x, box.min_y);
             widen_to_ignoring_nan(r, box.max_x, box.max_y);
         }
@@ -83,6 +85,12 @@ Rect get_bounding_rect(const CommandRows& rows) {
     }
     return r;
 }
+
+}  // namespace
+
+Rect get_bounding_rect(const CommandRows& rows) { return bounding_rect(rows, false); }
+
+Rect get_drawn_bounds(const CommandRows& rows) { return bounding_rect(rows, true); }
 
 double get_total_distance(const CommandRows& rows) {
     double total = 0.0;
@@ -247,6 +255,8 @@ std::optional<CommandRows> extract_overcut_rows(const CommandRows& rows, double 
 }
 
 Rect geometry_rect(const Geometry& g) { return g.data.empty() ? Rect{} : get_bounding_rect(g.data); }
+
+Rect geometry_drawn_bounds(const Geometry& g) { return g.data.empty() ? Rect{} : get_drawn_bounds(g.data); }
 
 double geometry_distance(const Geometry& g) { return g.data.empty() ? 0.0 : get_total_distance(g.data); }
 

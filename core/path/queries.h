@@ -17,6 +17,13 @@ namespace vardel {
 // by the exact bounds of every arc and Bezier. (0, 0, 0, 0) for no rows.
 Rect get_bounding_rect(const CommandRows& rows);
 
+// The bounds of what the rows draw, for the tests of contours (validity,
+// containment, growing, enclosure): get_bounding_rect, except that an Arc
+// row the linearizer draws as a full circle (is_full_circle_arc_row) adds
+// its whole circle, where get_bounding_rect adds only the directions at its
+// one end angle.
+Rect get_drawn_bounds(const CommandRows& rows);
+
 // Sum of the row lengths: Moves count as travel, an arc whose end angle
 // equals its start angle adds (nearly) nothing, Beziers are flattened.
 double get_total_distance(const CommandRows& rows);
@@ -38,6 +45,8 @@ std::optional<CommandRows> extract_overcut_rows(const CommandRows& rows, double 
 
 // The record's entries: of its committed rows only.
 Rect geometry_rect(const Geometry& g);
+// get_drawn_bounds of the committed rows, (0, 0, 0, 0) for none.
+Rect geometry_drawn_bounds(const Geometry& g);
 double geometry_distance(const Geometry& g);
 
 }  // namespace vardel

@@ -28,6 +28,32 @@ double arc_segment_count(double sweep, double r0, double r1, double resolution) 
     return n;
 }
 
+// The linearizer's full-circle rule: a closed arc (start and end within
+// 1e-9 on both axes) whose start radius is above 1e-9.
+bool ends_meet(Point3D start, Point3D end) {
+    return std::fabs(start.x - end.x) < kZero && std::fabs(start.y - end.y) < kZero;
+}
+bool full_circle(bool closed, double r0) { return closed && r0 > kZero; }
+
+// get_arc_bounds, with every axis direction taken as covered when `whole`.
+Rect arc_bounds(Point start, Point end, Point offset, bool clockwise, bool whole) {
+    const double r = std::hypot(offset.x, offset.y);
+    const double cx = start.x + offset.x;
+    const double cy = start.y + offset.y;
+    const double s = normalize_angle(std::atan2(start.y - cy, start.x - cx));
+    const double e = normalize_angle(std::atan2(end.y - cy, end.x - cx));
+    const auto covered = [&](double q) { return whole || is_angle_in_arc_interval(q, s, e, clockwise); };
+
+    Rect box{std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmax(start.x, end.x),
+             std::fmax(start.y, end.y)};
+    // The circle's extreme points at the four axis directions, where covered.
+    if (covered(0.0)) box.max_x = std::fmax(box.max_x, cx + r);
+    if (covered(kPi * 0.5)) box.max_y = std::fmax(box.max_y, cy + r);
+    if (covered(kPi)) box.min_x = std::fmin(box.min_x, cx - r);
+    if (covered(kPi * 1.5)) box.min_y = std::fmin(box.min_y, cy - r);
+    return box;
+}
+
 double squared_distance(double qx, double qy, Point p) { return (qx - p.x) * (qx - p.x) + (qy - p.y) * (qy - p.y); }
 
 double clamp_unit(double t) {
@@ -56,8 +82,8 @@ ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution)
 
     p.a0 = std::atan2(start.y - p.cy, start.x - p.cx);
     const double a1 = std::atan2(p.end.y - p.cy, p.end.x - p.cx);
-    const bool closed = std::fabs(start.x - p.end.x) < kZero && std::fabs(start.y - p.end.y) < kZero;
-    if (closed && p.r0 > kZero) {
+    const bool closed = ends_meet(start, p.end);
+    if (full_circle(closed, p.r0)) {
         p.sweep = clockwise ? -kTwoPi : kTwoPi;
     } else {
         p.sweep = linearizer_sweep(p.a0, a1, clockwise);
@@ -71,6 +97,12 @@ ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution)
     p.count = static_cast<uint64_t>(n);
     if (closed && p.count % 2 != 0) ++p.count;  // an odd count is far below 2^64 - 1
     return p;
+}
+
+bool is_full_circle_arc_row(const CommandRow& row, Point3D start) {
+    const double cx = start.x + row[COL_I];
+    const double cy = start.y + row[COL_J];
+    return full_circle(ends_meet(start, row_end(row)), std::hypot(start.x - cx, start.y - cy));
 }
 
 void refuse_arc_row(const CommandRow& row, Point3D start, double resolution, uint64_t limit) {
@@ -115,20 +147,11 @@ ArcAngles get_arc_angles(Point start, Point end, Point center, bool clockwise) {
 }
 
 Rect get_arc_bounds(Point start, Point end, Point offset, bool clockwise) {
-    const double r = std::hypot(offset.x, offset.y);
-    const double cx = start.x + offset.x;
-    const double cy = start.y + offset.y;
-    const double s = normalize_angle(std::atan2(start.y - cy, start.x - cx));
-    const double e = normalize_angle(std::atan2(end.y - cy, end.x - cx));
+    return arc_bounds(start, end, offset, clockwise, false);
+}
 
-    Rect box{std::fmin(start.x, end.x), std::fmin(start.y, end.y), std::fmax(start.x, end.x),
-             std::fmax(start.y, end.y)};
-    // The circle's extreme points at the four axis directions, where covered.
-    if (is_angle_in_arc_interval(0.0, s, e, clockwise)) box.max_x = std::fmax(box.max_x, cx + r);
-    if (is_angle_in_arc_interval(kPi * 0.5, s, e, clockwise)) box.max_y = std::fmax(box.max_y, cy + r);
-    if (is_angle_in_arc_interval(kPi, s, e, clockwise)) box.min_x = std::fmin(box.min_x, cx - r);
-    if (is_angle_in_arc_interval(kPi * 1.5, s, e, clockwise)) box.min_y = std::fmin(box.min_y, cy - r);
-    return box;
+Rect get_full_circle_bounds(Point start, Point end, Point offset) {
+    return arc_bounds(start, end, offset, false, true);
 }
 
 Point get_arc_midpoint(Point start, Point end, Point center, bool clockwise) {

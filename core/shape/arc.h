@@ -50,6 +50,11 @@ struct ArcRowPlan {
 // circle, and a single piece when the start radius is below 1e-9.
 ArcRowPlan plan_arc_row(const CommandRow& row, Point3D start, double resolution);
 
+// Whether plan_arc_row draws the arc row that starts at `start` as a full
+// circle: its end within 1e-9 of its start in x and in y, and its start
+// radius (about start + (i, j)) above 1e-9.
+bool is_full_circle_arc_row(const CommandRow& row, Point3D start);
+
 // Refuses a plan whose count exceeds `limit`: ValueError for a zero
 // resolution (an unbounded count), TooLarge naming the count otherwise.
 [[noreturn]] void refuse_arc_row(const CommandRow& row, Point3D start, double resolution, uint64_t limit);
@@ -120,6 +125,11 @@ std::optional<Point3D> arc_row_point_away_from(const CommandRow& row, Point3D st
 
 // Exact bounding box of the arc whose centre is start + offset (start radius).
 Rect get_arc_bounds(Point start, Point end, Point offset, bool clockwise);
+
+// The same box with every axis direction of the circle covered: the bounds
+// of the whole circle (centre start + offset, radius |offset|) and of the
+// two end points.
+Rect get_full_circle_bounds(Point start, Point end, Point offset);
 
 // The point halfway along the sweep, on the start circle.
 Point get_arc_midpoint(Point start, Point end, Point center, bool clockwise);

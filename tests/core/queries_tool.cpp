@@ -91,8 +91,8 @@ std::optional<PathClosestPoint> reference_closest(const CommandRows& rows, doubl
 bool reference_encloses(const Geometry& container, const Geometry& content) {
     if (container.data.empty() && container.pending_data.empty()) return false;
     if (content.data.empty() && content.pending_data.empty()) return false;
-    const Rect outer = geometry_rect(container);
-    const Rect inner = geometry_rect(content);
+    const Rect outer = geometry_drawn_bounds(container);
+    const Rect inner = geometry_drawn_bounds(content);
     if (!(inner.min_x >= outer.min_x && inner.min_y >= outer.min_y && outer.max_x >= inner.max_x &&
           outer.max_y >= inner.max_y)) {
         return false;
