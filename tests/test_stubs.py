@@ -224,10 +224,8 @@ def test_stubtest_finds_the_stubs_and_the_module_alike(tmp_path):
 
 DOCS = ROOT / "docs"
 EXAMPLE = re.compile(r"```python\n(.*?)```\n", re.S)
-# Examples print what a call returns, None too, and may start a list empty
-# and let the library fill it; mypy's notes on both are not faults of the types.
-DOCS_FLAGS = ["--allow-redefinition", "--check-untyped-defs",
-              "--disable-error-code", "func-returns-value", "--disable-error-code", "var-annotated"]
+# The examples of a page share one namespace and may rebind a name to another type.
+DOCS_FLAGS = ["--allow-redefinition", "--check-untyped-defs"]
 
 
 @pytest.mark.slow
