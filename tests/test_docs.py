@@ -11,6 +11,7 @@ of a table whose first cell is the name in backticks. An example is a
 
 import contextlib
 import io
+import math
 import pathlib
 import re
 import sys
@@ -160,3 +161,147 @@ OPTIONAL_EXAMPLES = [(page, number, match) for page in PAGES
 def test_examples_with_optional_packages(page, number, match):
     pytest.importorskip(optional_need(match.group(1)))
     run_example(page, number, match, {"__name__": "docs_example"})
+
+
+# ---- the true no-fit polygon recipe against sampled overlaps ------------------------------
+#
+# The recipe's positions of the tool's first vertex must be exactly those at
+# which the placed tool's interior overlaps the subject's. Each pair is sampled
+# on a grid of positions away from the result's boundary and judged by an exact
+# overlap test of the two polygons, and by shapely where it is installed.
+
+def recipe(page, name):
+    """A function that an example of a page defines, the example run once."""
+    for number, match in enumerate(EXAMPLE.finditer(read(page)), 1):
+        if f"def {name}(" in match.group(1):
+            namespace = {"__name__": "docs_example"}
+            with contextlib.redirect_stdout(io.StringIO()):
+                exec(compile(match.group(1), f"{page.name} example {number}", "exec"), namespace)
+            return namespace[name]
+    raise AssertionError(f"{page.name} has no example defining {name}")
+
+
+def cross(o, a, b):
+    return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+
+
+def edges(ring):
+    return list(zip(ring, ring[1:] + ring[:1]))
+
+
+def winding(point, ring):
+    """The winding number of a ring about a point off its boundary."""
+    turns = 0
+    for a, b in edges(ring):
+        if a[1] <= point[1] < b[1] and cross(a, b, point) > 0:
+            turns += 1
+        elif b[1] <= point[1] < a[1] and cross(a, b, point) < 0:
+            turns -= 1
+    return turns
+
+
+def on_segment(p, a, b):
+    return min(a[0], b[0]) <= p[0] <= max(a[0], b[0]) and min(a[1], b[1]) <= p[1] <= max(a[1], b[1]) \
+        and cross(a, b, p) == 0
+
+
+def interiors_overlap(p, q):
+    """Whether the interiors of two simple polygons overlap; None when a vertex
+    of one lies on the other's boundary. Otherwise the boundaries either cross
+    properly somewhere, or one polygon lies wholly inside the other or apart
+    from it, which one vertex of each decides. Exact for coordinates whose
+    products floats hold exactly (the samples are multiples of 1/1024)."""
+    p_edges, q_edges = edges(p), edges(q)
+    for ring, other in ((p, q_edges), (q, p_edges)):
+        if any(on_segment(v, a, b) for a, b in other for v in ring):
+            return None
+    for a, b in p_edges:
+        for c, d in q_edges:
+            if cross(a, b, c) * cross(a, b, d) < 0 and cross(c, d, a) * cross(c, d, b) < 0:
+                return True
+    return winding(p[0], q) != 0 or winding(q[0], p) != 0
+
+
+def distance_to_segment(p, a, b):
+    dx, dy = b[0] - a[0], b[1] - a[1]
+    t = max(0.0, min(1.0, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(p[0] - a[0] - t * dx, p[1] - a[1] - t * dy)
+
+
+BAR = [(0.0, 0.0), (3.0, 0.0), (3.0, 1.0), (0.0, 1.0)]
+BIG_SQUARE = [(0.0, 0.0), (10.0, 0.0), (10.0, 10.0), (0.0, 10.0)]
+U_PART = [(0.0, 0.0), (10.0, 0.0), (10.0, 10.0), (7.0, 10.0), (7.0, 3.0), (3.0, 3.0), (3.0, 10.0), (0.0, 10.0)]
+# Walls and floor 6 thick around a pocket 8 wide and 14 deep: a small L fits
+# inside the material and inside the pocket.
+BIG_U = [(0.0, 0.0), (20.0, 0.0), (20.0, 20.0), (14.0, 20.0), (14.0, 6.0), (6.0, 6.0), (6.0, 20.0), (0.0, 20.0)]
+SMALL_L = [(0.0, 0.0), (2.0, 0.0), (2.0, 1.0), (1.0, 1.0), (1.0, 2.0), (0.0, 2.0)]
+CHEVRON = [(0.0, 0.0), (4.0, 2.0), (0.0, 4.0), (1.0, 2.0)]
+# A peg drawn away from the origin and started at its far corner.
+PEG = [(3.0, 3.0), (1.0, 3.0), (1.0, 1.0), (3.0, 1.0)]
+
+NFP_PAIRS = {
+    "bar-big-square": (BAR, BIG_SQUARE),
+    "big-square-bar": (BIG_SQUARE, BAR),
+    "small-L-big-U": (SMALL_L, BIG_U),
+    "big-U-small-L": (BIG_U, SMALL_L),
+    "U-U": (U_PART, U_PART),
+    "L-L": (SMALL_L, SMALL_L),
+    "U-peg": (U_PART, PEG),
+    "chevron-big-U": (CHEVRON, BIG_U),
+    "big-square-chevron": (BIG_SQUARE, CHEVRON),
+}
+
+
+def drawn(ring, direction):
+    return ring if direction == "ccw" else ring[::-1]
+
+
+def sample_grid(rings, per_side=17):
+    """Positions over the result's bounds and a margin, on multiples of 1/1024
+    that miss the whole units the parts are drawn on."""
+    xs = [x for ring in rings for x, _ in ring]
+    ys = [y for ring in rings for _, y in ring]
+    lo_x, lo_y = math.floor(min(xs)) - 1, math.floor(min(ys)) - 1
+    step = math.ceil(max(max(xs) - lo_x, max(ys) - lo_y) + 1) / per_side
+    step = math.ceil(step * 64) / 64
+    return [(lo_x + (i + 0.5) * step + 5 / 1024, lo_y + (j + 0.5) * step + 3 / 1024)
+            for i in range(per_side) for j in range(per_side)]
+
+
+@pytest.fixture(scope="module")
+def true_no_fit_polygon():
+    return recipe(DOCS / "README.md", "true_no_fit_polygon")
+
+
+@pytest.mark.parametrize("tool_direction", ["ccw", "cw"])
+@pytest.mark.parametrize("subject_direction", ["ccw", "cw"])
+@pytest.mark.parametrize("pair", NFP_PAIRS.values(), ids=NFP_PAIRS.keys())
+def test_true_no_fit_polygon_recipe_matches_sampled_overlaps(true_no_fit_polygon, pair, subject_direction,
+                                                            tool_direction):
+    subject, tool = drawn(pair[0], subject_direction), drawn(pair[1], tool_direction)
+    rings = true_no_fit_polygon(subject, tool)
+    assert rings
+    try:
+        import shapely
+        solid = shapely.Polygon(subject)
+    except ImportError:
+        shapely = None
+    boundary = [edge for ring in rings for edge in edges(ring)]
+    wrong, judged = [], set()
+    for position in sample_grid(rings):
+        if min(distance_to_segment(position, a, b) for a, b in boundary) < 1e-3:
+            continue
+        inside = sum(winding(position, ring) for ring in rings) != 0
+        dx, dy = position[0] - tool[0][0], position[1] - tool[0][1]
+        placed = [(x + dx, y + dy) for x, y in tool]
+        overlap = interiors_overlap(subject, placed)
+        if overlap is not None:
+            judged.add(inside)
+            if overlap != inside:
+                wrong.append((position, "exact", overlap))
+        if shapely is not None:
+            overlap = solid.relate_pattern(shapely.Polygon(placed), "T********")
+            if overlap != inside:
+                wrong.append((position, "shapely", overlap))
+    assert judged == {True, False}
+    assert not wrong, f"{len(wrong)} samples where the tool's first vertex is wrongly judged, first {wrong[:3]}"

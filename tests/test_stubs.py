@@ -11,16 +11,20 @@ import ast
 import filecmp
 import importlib.metadata
 import importlib.util
+import math
 import os
 import pathlib
 import re
 import shutil
 import subprocess
 import sys
+import warnings
 
+import numpy as np
 import pytest
 
 import vardel
+from examples import EXAMPLES, Made, is_property
 from expected_surface import (CONSTANTS, FUNCTIONS, GEOMETRY_CLASS_ATTRIBUTES, GEOMETRY_METHODS,
                               GEOMETRY_PROPERTIES, MODULES, PYCOMMAND_VARIANTS, TOP_FUNCTIONS, TREES, module_all,
                               name_of, parameters_of)
@@ -224,10 +228,8 @@ def test_stubtest_finds_the_stubs_and_the_module_alike(tmp_path):
 
 DOCS = ROOT / "docs"
 EXAMPLE = re.compile(r"```python\n(.*?)```\n", re.S)
-# Examples print what a call returns, None too, and may start a list empty
-# and let the library fill it; mypy's notes on both are not faults of the types.
-DOCS_FLAGS = ["--allow-redefinition", "--check-untyped-defs",
-              "--disable-error-code", "func-returns-value", "--disable-error-code", "var-annotated"]
+# The examples of a page share one namespace and may rebind a name to another type.
+DOCS_FLAGS = ["--allow-redefinition", "--check-untyped-defs"]
 
 
 @pytest.mark.slow
@@ -261,3 +263,122 @@ def test_docs_examples_type_check(tmp_path):
             marks = [(n, name) for (f, n), name in where.items() if f == m.group(1) and n <= int(m.group(2))]
             return f"{max(marks)[1] if marks else '?'}: {line}"
         pytest.fail("\n".join(example_of(line) for line in result.stdout.splitlines()), pytrace=False)
+
+
+# ---- the argument forms the module takes are the ones the stubs type -----------------------
+#
+# Each example call of tests/examples.py is made again with one argument
+# replaced: a point, polygon or row list by NumPy arrays of other dtypes, a
+# list of polygons by a list of such arrays, a bool by a NumPy bool and by an
+# int. Under mypy --strict the stubs must flag exactly the calls the module
+# refuses.
+
+STAND_IN_DTYPES = ("int64", "float32", "bool_")
+FORMS_HEADER = """import numpy as np
+import numpy.typing as npt
+
+import vardel
+
+
+def _geometry(rows: list[list[float]]) -> vardel.Geometry:
+    g = vardel.Geometry()
+    g.data = np.array(rows, dtype=np.float64)
+    return g
+"""
+
+
+def as_source(value):
+    """Source text that builds an example's argument again."""
+    if isinstance(value, vardel.Geometry):
+        return f"_geometry({as_source(value.data.tolist())})"
+    if isinstance(value, np.ndarray):
+        return f"np.array({value.tolist()!r}, dtype=np.float64)"
+    if isinstance(value, tuple):
+        return "(" + "".join(as_source(v) + ", " for v in value) + ")"
+    if isinstance(value, list):
+        return "[" + ", ".join(as_source(v) for v in value) + "]"
+    if isinstance(value, dict):
+        return "{" + ", ".join(f"{k!r}: {as_source(v)}" for k, v in value.items()) + "}"
+    if isinstance(value, float) and not math.isfinite(value):
+        return f"float({str(value)!r})"
+    if value is None or isinstance(value, (bool, int, float, str)):
+        return repr(value)
+    raise TypeError(f"no source for a {type(value).__name__}")
+
+
+def as_array(value):
+    """A point, a polygon or rows (a sequence of numbers, or of equally long
+    sequences of numbers) as a float64 array; None for anything else."""
+    if not isinstance(value, (list, tuple, np.ndarray)) or len(value) == 0:
+        return None
+    try:
+        array = np.asarray(value, dtype=np.float64)
+    except (TypeError, ValueError):
+        return None
+    return array if array.ndim in (1, 2) else None
+
+
+def stand_ins(value):
+    """(annotation, source) of each value that replaces an example's argument."""
+    if isinstance(value, bool):
+        return [("np.bool_", f"np.bool_({value})"), ("int", str(int(value)))]
+    array = as_array(value)
+    if array is not None:
+        return [(f"npt.NDArray[np.{d}]", f"np.asarray({array.tolist()!r}, dtype=np.{d})") for d in STAND_IN_DTYPES]
+    arrays = [as_array(v) for v in value] if isinstance(value, list) and value else [None]
+    if all(a is not None and a.ndim == 2 for a in arrays):
+        return [(f"list[npt.NDArray[np.{d}]]",
+                 "[" + ", ".join(f"np.asarray({a.tolist()!r}, dtype=np.{d})" for a in arrays) + "]")
+                for d in STAND_IN_DTYPES]
+    return []
+
+
+def stand_in_calls():
+    """(definition, call) line pairs: a stand-in bound to a typed name, and an
+    example's call with the stand-in in place of one argument."""
+    pairs = []
+    for key, example in EXAMPLES.items():
+        if isinstance(example, Made) or (is_property(key) and len(example.args) < 2):
+            continue  # a callback has no source; a property read takes no argument
+        args, kwargs = example.make()
+        assert not kwargs, key
+        sources = [as_source(a) for a in args]
+        for index, value in enumerate(args):
+            for annotation, source in stand_ins(value):
+                name = f"_stand_in_{len(pairs)}"
+                given = sources[:index] + [name] + sources[index + 1:]
+                if is_property(key):
+                    call = f"{given[0]}.{key.split('.')[1]} = {given[1]}"
+                else:
+                    call = f"vardel.{key}({', '.join(given)})"
+                pairs.append((f"{name}: {annotation} = {source}", call))
+    return pairs
+
+
+@pytest.mark.slow
+@needs_mypy
+def test_stubs_flag_exactly_the_argument_forms_the_module_refuses(tmp_path):
+    lines = FORMS_HEADER.splitlines()
+    namespace = {}
+    exec(FORMS_HEADER, namespace)
+    refused, accepted = set(), set()
+    for definition, call in stand_in_calls():
+        lines += [definition, call]
+        exec(definition, namespace)
+        try:
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore")
+                exec(call, namespace)
+            accepted.add(len(lines))
+        except (TypeError, ValueError):
+            refused.add(len(lines))
+    # Both kinds are there: arrays of each dtype and NumPy bools that the module
+    # reads, and arrays where it reads tuples or float64 arrays only, ints for bools.
+    assert refused and accepted
+    (tmp_path / "forms.py").write_text("\n".join(lines) + "\n", encoding="utf-8")
+    config, env = mypy_setup(tmp_path)
+    result = run(["mypy", "--config-file", str(config), "--strict", "forms.py"], tmp_path, env)
+    flagged = {int(n) for n in re.findall(r"^forms\.py:(\d+): error:", result.stdout, re.M)}
+    wrong = [f"{'taken, but flagged' if n in flagged else 'refused, not flagged'}: {lines[n - 1]}"
+             for n in sorted(flagged ^ refused)]
+    assert not wrong, "\n".join(wrong) + "\n" + result.stdout[-2000:]

@@ -46,17 +46,22 @@ class Rect3D(NamedTuple):
 
 # ---- argument forms, for these stubs only (not names of the module) -----------------------
 
+# A NumPy array whose values are read one by one as floats: any integer, float
+# or bool dtype. Complex arrays, which would lose their imaginary part, are left out.
+_RealArray = npt.NDArray[Union[np.bool_, np.integer[Any], np.floating[Any]]]
+# A bool argument: True, False or a NumPy bool (an int is refused).
+_Bool = Union[bool, np.bool_]
 # Any point form: a sequence of 2 or 3 numbers (a tuple, a list, a NumPy row).
-_PointLike = Union[Sequence[float], npt.NDArray[np.float64]]
+_PointLike = Union[Sequence[float], _RealArray]
 # A polygon of the point-list functions: a sequence of any point forms, or a
-# two-dimensional float64 array (columns 0 and 1 are read).
-_PolygonLike = Union[Sequence[_PointLike], npt.NDArray[np.float64]]
+# two-dimensional array (columns 0 and 1 are read).
+_PolygonLike = Union[Sequence[_PointLike], _RealArray]
 # Command rows: any sequence of rows, each a sequence of floats (padded with
-# zeros or cut to eight), or a NumPy array.
-_Row = Union[Sequence[float], npt.NDArray[np.float64]]
-_Rows = Union[Sequence[_Row], npt.NDArray[np.float64]]
+# zeros or cut to eight), or a two-dimensional array.
+_Row = Union[Sequence[float], _RealArray]
+_Rows = Union[Sequence[_Row], _RealArray]
 # A 4 x 4 row-major matrix: a sequence of 4 rows of 4 numbers, or an array.
-_Matrix = Union[Sequence[Sequence[float]], npt.NDArray[np.float64]]
+_Matrix = Union[Sequence[Sequence[float]], _RealArray]
 # A command row as a tuple (Geometry.get_command_at, iter_commands).
 _RowTuple = Tuple[float, float, float, float, float, float, float, float]
 # A straight 3-D piece of a linearized curve or a clipped segment.
@@ -88,10 +93,10 @@ constants: SimpleNamespace
 # ---- functions ---------------------------------------------------------------------------
 
 def to_clipper(polygon: _PolygonLike, scale: int | None) -> IntPolygon: ...
-def from_clipper(polygon: Sequence[Sequence[int]], scale: int | None) -> Polygon: ...
+def from_clipper(polygon: Sequence[Sequence[int]] | npt.NDArray[np.integer[Any]], scale: int | None) -> Polygon: ...
 def clip_line_segment_with_polygons(p1: Point3D, p2: Point3D, regions: Sequence[_PolygonLike]) -> list[_Piece3D]: ...
 def is_arc_inside_polygons(
-    arc_start: Point, arc_end: Point, arc_center: Point, clockwise: bool, polygons: Sequence[_PolygonLike]
+    arc_start: Point, arc_end: Point, arc_center: Point, clockwise: _Bool, polygons: Sequence[_PolygonLike]
 ) -> bool: ...
 def is_bezier_inside_polygons(p0: Point, p1: Point, p2: Point, p3: Point, polygons: Sequence[_PolygonLike]) -> bool: ...
 def fit_points_with_primitives(points: Sequence[Point3D], tolerance: float) -> list[list[float]]: ...
