@@ -91,9 +91,7 @@ DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept, size_t* room) {
             if (kept) kept->push_back(Point{s.x0, s.y0});
             first = false;
         }
-        Rect& b = c.bounds;
-        b = Rect{min_ignoring_nan(b.min_x, s.x1), min_ignoring_nan(b.min_y, s.y1), max_ignoring_nan(b.max_x, s.x1),
-                 max_ignoring_nan(b.max_y, s.y1)};
+        widen_to_skipping_nan(c.bounds, s.x1, s.y1);
         if (kept) kept->push_back(Point{s.x1, s.y1});
     });
     return c;
