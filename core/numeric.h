@@ -42,11 +42,12 @@ inline int64_t sat_add(int64_t a, int64_t b) noexcept {
     if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN;
     return r;
 }
-inline int64_t sat_sub(int64_t a, int64_t b) noexcept {
-    int64_t r;
-    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
-    return r;
-}
 inline int64_t sat_neg(int64_t a) noexcept { return a == INT64_MIN ? INT64_MAX : -a; }
+
+// Saturating unsigned addition, for sums of counts.
+inline uint64_t sat_add_u64(uint64_t a, uint64_t b) noexcept {
+    uint64_t r;
+    return __builtin_add_overflow(a, b, &r) ? UINT64_MAX : r;
+}
 
 }  // namespace vardel

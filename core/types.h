@@ -98,6 +98,15 @@ inline void widen_to_ignoring_nan(Rect& r, double x, double y) noexcept {
     r.max_y = std::fmax(r.max_y, y);
 }
 
+// As widen_to with min_ignoring_nan and max_ignoring_nan: a NaN on either
+// side gives the other one, and of equal zeros r keeps its own. A rect
+// started at NaN thus ends as the bounds of the coordinates that are not NaN
+// (NaN on an axis that has none), with no starting value left standing.
+inline void widen_to_skipping_nan(Rect& r, double x, double y) noexcept {
+    r = Rect{min_ignoring_nan(r.min_x, x), min_ignoring_nan(r.min_y, y), max_ignoring_nan(r.max_x, x),
+             max_ignoring_nan(r.max_y, y)};
+}
+
 // r widened by `margin` on every side.
 inline Rect widened(const Rect& r, double margin) noexcept {
     return Rect{r.min_x - margin, r.min_y - margin, r.max_x + margin, r.max_y + margin};

@@ -171,6 +171,92 @@ def test_too_many_pieces_raise_memory_error_with_a_message(fn, curve):
         fn(curve, 1e-7)
 
 
+LIMIT = 2 ** 24
+
+
+def circles(count, radius, moves):
+    """`count` circles of two half arcs about the origin, each from a Move of
+    its own or all in one subpath."""
+    rows = []
+    for k in range(count):
+        if moves or k == 0:
+            rows.append(row(MOVE, radius, 0))
+        rows += [row(ARC, -radius, 0, 0, -radius, 0, 0), row(ARC, radius, 0, 0, radius, 0, 0)]
+    return rows
+
+
+def geometry_call(method):
+    def call(rows, tolerance):
+        g = vardel.Geometry()
+        g.data = np.array(rows, dtype=np.float64)
+        before = g.data.copy()
+        try:
+            return getattr(g, method)(tolerance)
+        finally:
+            assert g.data.tobytes() == before.tobytes()  # a refused call leaves the path as it was
+    return call
+
+
+# Each half arc passes the cap of one curve, but 40 circles together would
+# ask for some 80 GB of rows: refused before anything is built. The quarter
+# step of linearize_geometry is 1e-6 too; it holds one subpath at a time.
+@pytest.mark.parametrize("fn, tolerance, per_subpath", [
+    (geometry_call("linearize"), 1e-6, False),
+    (geometry_call("to_polygons"), 1e-6, False),
+    (path.flatten_to_points, 1e-6, False),
+    (fitting.flatten_to_points, 1e-6, False),
+    (path.linearize_geometry, 4e-6, True),
+    (fitting.linearize_geometry, 4e-6, True),
+], ids=["Geometry.linearize", "Geometry.to_polygons", "path.flatten_to_points", "fitting.flatten_to_points",
+        "path.linearize_geometry", "fitting.linearize_geometry"])
+@pytest.mark.parametrize("moves", [False, True], ids=["one-subpath", "a-move-each"])
+def test_the_pieces_of_all_curves_together_are_refused_first(fn, tolerance, per_subpath, moves):
+    half = arc_pieces(PI, 5.0, 5.0, 1e-6)
+    assert half <= LIMIT
+    asked = half * (2 if per_subpath and moves else 80)
+    with pytest.raises(MemoryError, match=f"^path needs {asked} pieces at resolution 1e-06; the limit is {LIMIT}$"):
+        fn(circles(40, 5.0, moves), tolerance)
+
+
+def straight_beziers(*counts):
+    """A Move, then a straight Bezier along x for each count whose control
+    polygon is that many units long: that many pieces at a step of 1."""
+    rows, x = [row(MOVE, 0, 0)], 0.0
+    for n in counts:
+        rows.append(row(BEZIER, x + n, 0, 0, x + 1, 0, x + 2, 0))
+        x += n
+    return rows
+
+
+# The count the flattenings refuse by, told by the core without building
+# anything: rows copied do not count against the cap, one curve may use all
+# of it, and every row is read (and refused on its own) before the total is.
+@pytest.mark.parametrize("rows, expected", [
+    (straight_beziers(LIMIT // 2, LIMIT // 2), LIMIT + 1),
+    (straight_beziers(LIMIT) + [row(LINE, 0, 1)] * 1000, LIMIT + 1001),
+    (straight_beziers(LIMIT // 2) + [row(MOVE, 0, 0)] + straight_beziers(LIMIT // 2)[1:], LIMIT + 2),
+    (straight_beziers(LIMIT // 2, LIMIT // 2 + 1),
+     ("memory", f"path needs {LIMIT + 1} pieces at resolution 1; the limit is {LIMIT}")),
+    (straight_beziers(3, LIMIT + 1), ("memory", f"bezier needs {LIMIT + 1} pieces at max_seg_length 1; the limit is "
+                                                f"{LIMIT}")),
+    (straight_beziers(LIMIT, LIMIT) + [row(9.0)], ("internal", 'invalid command: "unknown command type: 9"')),
+])
+def test_count_at_the_cap(rows, expected):
+    if isinstance(expected, tuple):
+        with pytest.raises(core_rows.CoreError) as info:
+            core_rows.run("count_flattened_points", rows, 1.0)
+        assert (info.value.kind, info.value.message) == expected
+    else:
+        assert core_rows.run("count_flattened_points", rows, 1.0) == [[float(expected)]]
+
+
+def test_linearize_geometry_counts_each_subpath_on_its_own():
+    rows = straight_beziers(10) + [row(MOVE, 0, 0)] + straight_beziers(LIMIT // 2, LIMIT // 2 + 1)[1:]
+    for fn, tolerance, asked in [(path.flatten_to_points, 1.0, LIMIT + 11), (path.linearize_geometry, 4.0, LIMIT + 1)]:
+        with pytest.raises(MemoryError, match=f"^path needs {asked} pieces at resolution 1; "):
+            fn(rows, tolerance)
+
+
 @pytest.mark.parametrize("fn", ALL)
 def test_invalid_command_stops_the_walk(fn):
     with pytest.raises(INTERNAL_ERROR, match='^invalid command: "unknown command type: 9"$'):

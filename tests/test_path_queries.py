@@ -11,6 +11,7 @@ from helpers import INTERNAL_ERROR, geometry
 
 from test_path_analysis import MIXED, A, B, L, M
 
+NAN, INF = math.nan, math.inf
 FULL_CIRCLE = [[M, 0, 0, 0], [A, 0, 0, 0, 1, 0, 0, 0]]  # about (1, 0), back to its start
 
 
@@ -108,6 +109,28 @@ class TestClosestPoint:
         rows = [[M, 0, 0, 0], [L, 1, 0, 0], [M, 1e7, 1e7, 0], bezier(1.2e7, 1e7, 1e7, 1.1e7, 1.2e7, 1.1e7)]
         with pytest.raises(MemoryError, match="^bezier closest point needs 800000000 samples"):
             geometry_of(rows).find_closest_point(0.5, 0.0)
+
+    # Three long curves (about 8e7 samples) and a spiral of 2e6 pieces.
+    LONG = [[M, 0, 0, 0]] + [bezier(1e5 * (k + 1), 0, 1e5 * k + 3e4, 5e4, 1e5 * k + 6e4, -5e4) for k in range(3)] + [
+        [A, 2e5, 1.5e5, 0, -1e5, 0, 0, 0], [L, 0, 0, 0]]
+
+    # No squared distance to a query with a coordinate that is not finite is
+    # smaller than infinity, so no row is nearest, whatever the rows hold.
+    @pytest.mark.parametrize("query", [(NAN, 0.0), (0.0, NAN), (INF, 0.0), (-INF, INF), (3.0, -INF)])
+    @pytest.mark.parametrize("tail", [[], [bezier(NAN, 1, 2, NAN, 3, 4)], [[L, INF, 0, 0]]], ids=["", "nan", "inf"])
+    def test_a_query_that_is_not_finite_finds_no_row(self, query, tail):
+        assert geometry_of(self.LONG + tail).find_closest_point(*query) is None
+
+    # Rows are still read and refused as for any query.
+    @pytest.mark.parametrize("tail, error, text", [
+        ([[7.0]], INTERNAL_ERROR, "^invalid command"),
+        ([[M, 1e7, 1e7, 0], bezier(1.2e7, 1e7, 1e7, 1.1e7, 1.2e7, 1.1e7)], MemoryError, "^bezier closest point needs 800000000 samples"),
+        ([[M, 1e300, 0, 0], [A, 0, 2e300, 0, -1e300, 0, 0, 0]], MemoryError, "^arc needs .* at resolution 0.1;"),
+    ])
+    def test_a_query_that_is_not_finite_keeps_the_refusals(self, tail, error, text):
+        for query in [(NAN, 0.0), (INF, 1.0)]:
+            with pytest.raises(error, match=text):
+                geometry_of(self.LONG + tail).find_closest_point(*query)
 
     def test_an_undecodable_row_after_far_curves(self):
         with pytest.raises(INTERNAL_ERROR, match="invalid command"):

@@ -2,12 +2,15 @@
 
 import math
 
+import numpy as np
 import pytest
 
 import vardel
 
 P = vardel.shape.polygon
 NAN = float("nan")
+INF = math.inf
+DBL_MAX = 1.7976931348623157e308
 DEG = 0.017453292519943295
 
 UNIT_SQUARE = [(0.0, 0.0), (1.0, 0.0), (1.0, 1.0), (0.0, 1.0)]
@@ -208,6 +211,32 @@ def test_normalize_polygons(polygons, expected):
 )
 def test_polygon_bounds_with_nan(bounds, polygons, expected):
     assert [repr(v) for v in bounds(polygons)] == [repr(v) for v in expected]
+
+
+# Points at an infinity bound the group at that infinity, and an axis of
+# nothing but NaN is NaN, as for one ring: no starting value is left
+# standing. Finite bounds are kept, the largest doubles and the first of
+# equal zeros included.
+@pytest.mark.parametrize(
+    "polygons, expected",
+    [
+        ([[(INF, 0.0), (INF, 1.0), (INF, 2.0)]], (INF, 0.0, INF, 2.0)),
+        ([[(-INF, 0.0), (-INF, 1.0)]], (-INF, 0.0, -INF, 1.0)),
+        ([[(NAN, 1.0), (NAN, 2.0)]], (NAN, 1.0, NAN, 2.0)),
+        ([[(DBL_MAX, -DBL_MAX), (DBL_MAX, -DBL_MAX)]], (DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX)),
+        ([[(-0.0, 0.0), (0.0, -0.0)]], (-0.0, 0.0, -0.0, 0.0)),
+        ([[(0.0, INF)], [], [(1.0, -INF)]], (0.0, -INF, 1.0, INF)),
+        ([[(NAN, NAN)], [(INF, -INF)]], (INF, -INF, INF, -INF)),
+    ],
+)
+def test_group_bounds_at_infinities_and_nan(polygons, expected):
+    want = [repr(v) for v in expected]
+    arrays = [np.array(p, dtype=np.float64).reshape(-1, 2) for p in polygons]
+    assert [repr(v) for v in P.get_polygon_group_bounds(polygons)] == want
+    assert [repr(v) for v in P.polygon_group_bounds_numpy(arrays)] == want
+    if len(polygons) == 1:
+        assert [repr(v) for v in P.get_polygon_bounds(polygons[0])] == want
+        assert [repr(v) for v in P.polygon_bounds_numpy(arrays[0])] == want
 
 
 def test_normalize_polygons_skips_nan_for_the_minimum():

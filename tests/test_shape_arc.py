@@ -348,6 +348,32 @@ def test_get_arc_closest_point_on_a_spiral_uses_the_pieces():
     assert math.hypot(x, y) == pytest.approx(10.0 + 10.0 * t, rel=1e-4)
 
 
+def nearest_piece_literally(pieces, x, y):
+    """(t, point, distance_sq) of the first strictly nearest piece, every
+    piece measured as a segment's closest point is."""
+    best = None
+    for k, ((x0, y0, _), (x1, y1, _)) in enumerate(pieces):
+        dx, dy = x1 - x0, y1 - y0
+        len_sq = dx * dx + dy * dy
+        u = 0.0 if len_sq < 1e-12 else ((x - x0) * dx + (y - y0) * dy) / len_sq
+        u = 0.0 if u < 0.0 else 1.0 if u > 1.0 else u
+        px, py = x0 + dx * u, y0 + dy * u
+        d = (y - py) * (y - py) + (x - px) * (x - px)
+        if best is None or d < best[2]:
+            best = ((k + u) / len(pieces), (px, py), d)
+    return best
+
+
+@pytest.mark.parametrize("query", [(math.nan, 0.0), (0.0, math.nan), (math.inf, 0.0), (-math.inf, 5.0),
+                                   (3.0, -math.inf), (math.inf, math.inf)])
+def test_get_arc_closest_point_on_a_spiral_to_a_query_that_is_not_finite(query):
+    # The same answer as the walk over every piece, which no piece after the
+    # first can win: every squared distance is infinite or NaN.
+    row = [3, 0, 20, 0, -10, 0, 0, 0]
+    want = nearest_piece_literally(arc.linearize_arc(row, START, 0.1), *query)
+    assert repr(arc.get_arc_closest_point(row, START, *query)) == repr(want)
+
+
 def test_get_arc_closest_point_converts_arc_cmd_last():
     with pytest.raises(TypeError, match="^argument 'x': "):
         arc.get_arc_closest_point("abc", START, "x", 0.0)

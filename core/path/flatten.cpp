@@ -9,6 +9,7 @@
 #include "core/algo/simplify.h"
 #include "core/command.h"
 #include "core/error.h"
+#include "core/numeric.h"
 #include "core/shape/arc.h"
 #include "core/shape/bezier.h"
 #include "core/shape/sweep.h"
@@ -27,7 +28,7 @@ struct CurvePlan {
     ArcRowPlan arc_plan;
     BezierRowPlan bezier_plan;
 
-    uint64_t pieces() const noexcept { return arc ? (arc_plan.straight ? 1 : arc_plan.count) : bezier_plan.count; }
+    uint64_t pieces() const noexcept { return arc ? planned_arc_pieces(arc_plan) : bezier_plan.count; }
 };
 
 CurvePlan plan_curve(const CommandRow& row, Point3D start, double step, bool arc) {
@@ -85,33 +86,61 @@ void walk_rows(std::span<const CommandRow> rows, Point3D& current, double step, 
     }
 }
 
-// The number of points (or Line rows) that walk_rows passes on for the rows
-// from `current`, planned without cutting anything; throws what the walk
-// throws, at the same row. `stop_at_move` ends the count before the first
-// Move after the first row, which is then `*end`.
-uint64_t count_points(std::span<const CommandRow> rows, Point3D current, double step, bool stop_at_move,
-                      size_t* end = nullptr) {
-    uint64_t count = 0;
+// What walk_rows passes on: rows copied (Moves and Lines) and curve pieces.
+struct PointCount {
+    uint64_t copied = 0;  // at most the number of rows
+    uint64_t pieces = 0;  // saturating
+    uint64_t total() const noexcept { return copied + pieces; }
+};
+
+// The points (or Line rows) that walk_rows passes on for the rows from
+// `current`, planned without cutting anything; throws what the walk throws,
+// at the same row. `stop_at_move` ends the count before the first Move after
+// the first row, which is then `*end`.
+PointCount count_points(std::span<const CommandRow> rows, Point3D current, double step, bool stop_at_move,
+                        size_t* end = nullptr) {
+    PointCount c;
     size_t k = 0;
     for (; k < rows.size(); ++k) {
         const CommandRow& row = rows[k];
         const CommandType type = command_type(row);
         if (type == CommandType::Move && stop_at_move && k > 0) break;
         if (type == CommandType::Arc || type == CommandType::Bezier) {
-            count += plan_curve(row, current, step, type == CommandType::Arc).pieces();
+            c.pieces = sat_add_u64(c.pieces, plan_curve(row, current, step, type == CommandType::Arc).pieces());
         } else if (is_known(type)) {
-            count += 1;
+            c.copied += 1;
         } else {
             throw_invalid_command(row);
         }
         current = row_end(row);
     }
     if (end) *end = k;
-    return count;
+    return c;
+}
+
+// Refuses curve pieces beyond what one result holds together.
+void refuse_pieces(uint64_t pieces, double step) {
+    if (pieces > kMaxFlattenedPieces) {
+        throw_too_large("path", static_cast<double>(pieces), "pieces", "resolution", step, kMaxFlattenedPieces);
+    }
+}
+
+// The rows of the subpath that starts at all[first] from `start` (up to the
+// next Move) and its points, counted as count_points counts them.
+struct SubpathCount {
+    size_t rows = 0;
+    PointCount points;
+};
+
+SubpathCount count_subpath(std::span<const CommandRow> all, size_t first, Point3D start, double step) {
+    SubpathCount s;
+    s.points = count_points(all.subspan(first), start, step, true, &s.rows);
+    return s;
 }
 
 // Reserves room for `count` more items, a count that may exceed what any
-// vector holds; beyond it the vector's own refusal (MemoryError) stands.
+// vector holds were it not capped; beyond it the vector's own refusal
+// (MemoryError) stands.
 template <class V>
 void reserve_more(V& v, uint64_t count) {
     const uint64_t room = v.max_size() - v.size();
@@ -180,25 +209,43 @@ bool append_bezier_pieces(Point3D start, Point3D end, Point offset, bool clockwi
     return true;
 }
 
-// The walk of flatten_to_points: calls fn(polyline) for each subpath's
-// points as soon as the subpath is complete, each polyline reserved to its
-// exact size by a counting pass over its rows first. fn may move the points
-// out.
+// The walk of flatten_to_points and linearize_geometry: calls fn(polyline)
+// for each subpath's points as soon as the subpath is complete, each
+// polyline reserved to its exact size by a counting pass over its rows
+// first. With `whole_path` (the polylines are kept) every subpath is counted
+// before the first is built and the cap is on their pieces together, else
+// on each subpath's. fn may move the points out.
 template <class F>
-void for_each_polyline(const CommandRows& rows, double tolerance, F&& fn) {
-    Point3D current{};
+void for_each_polyline(const CommandRows& rows, double tolerance, bool whole_path, F&& fn) {
     const std::span<const CommandRow> all(rows);
-    for (size_t first = 0; first < all.size();) {
-        size_t length = 0;
-        const std::span<const CommandRow> rest = all.subspan(first);
+    std::vector<SubpathCount> counted;
+    if (whole_path) {
+        Point3D start{};
+        uint64_t pieces = 0;
+        for (size_t first = 0; first < all.size(); first += counted.back().rows) {
+            counted.push_back(count_subpath(all, first, start, tolerance));
+            pieces = sat_add_u64(pieces, counted.back().points.pieces);
+            start = row_end(all[first + counted.back().rows - 1]);
+        }
+        refuse_pieces(pieces, tolerance);
+    }
+    Point3D current{};
+    for (size_t first = 0, k = 0; first < all.size(); ++k) {
+        SubpathCount s;
+        if (whole_path) {
+            s = counted[k];
+        } else {
+            s = count_subpath(all, first, current, tolerance);
+            refuse_pieces(s.points.pieces, tolerance);
+        }
         Polygon3D polyline;
-        reserve_more(polyline, count_points(rest, current, tolerance, true, &length));
+        reserve_more(polyline, s.points.total());
         const auto append = [&](Point3D p) { polyline.push_back(p); };
         walk_rows(
-            rest.first(length), current, tolerance,
+            all.subspan(first, s.rows), current, tolerance,
             [&](const CommandRow& row, bool) { polyline.push_back(row_end(row)); }, append);
         if (!polyline.empty()) fn(polyline);
-        first += length;
+        first += s.rows;
     }
 }
 
@@ -217,7 +264,9 @@ CommandRows linearize(const CommandRows& rows, double tolerance) {
             // list reserved to its final size; before it, the rows only
             // copy, and a path of Moves and Lines is read once.
             const std::span<const CommandRow> rest = all.subspan(k);
-            reserve_more(out, count_points(rest, current, tolerance, false));
+            const PointCount c = count_points(rest, current, tolerance, false);
+            refuse_pieces(c.pieces, tolerance);
+            reserve_more(out, c.total());
             walk_rows(
                 rest, current, tolerance, [&](const CommandRow& r, bool) { out.push_back(r); },
                 [&](Point3D p) { out.push_back(line_row(p)); });
@@ -230,10 +279,16 @@ CommandRows linearize(const CommandRows& rows, double tolerance) {
     return out;
 }
 
+uint64_t count_flattened_points(const CommandRows& rows, double step) {
+    const PointCount c = count_points(rows, Point3D{}, step, false);
+    refuse_pieces(c.pieces, step);
+    return c.total();
+}
+
 void for_each_linearized_run(const CommandRows& rows, double tolerance, const std::function<void(const Polygon&)>& fn) {
     // Every error of linearize comes before any run, as when the whole path
-    // is linearized first.
-    count_points(rows, Point3D{}, tolerance, false);
+    // is linearized first; the runs are kept, so the cap is on the whole path.
+    count_flattened_points(rows, tolerance);
     Polygon run;
     Point3D previous{};  // the end of the last linearized row
     const auto add = [&](Point3D p) {
@@ -257,7 +312,7 @@ void for_each_linearized_run(const CommandRows& rows, double tolerance, const st
 
 std::vector<Polygon3D> flatten_to_points(const CommandRows& rows, double tolerance) {
     std::vector<Polygon3D> result;
-    for_each_polyline(rows, tolerance, [&](Polygon3D& polyline) { result.push_back(std::move(polyline)); });
+    for_each_polyline(rows, tolerance, true, [&](Polygon3D& polyline) { result.push_back(std::move(polyline)); });
     return result;
 }
 
@@ -266,7 +321,7 @@ std::vector<Polygon3D> linearize_geometry_points(const CommandRows& rows, double
     if (rows.empty()) return out;
     // Each subpath is thinned as soon as it is complete, while its points
     // are still in cache; only one subpath's points are held at a time.
-    for_each_polyline(rows, 0.25 * tolerance, [&](const Polygon3D& polyline) {
+    for_each_polyline(rows, 0.25 * tolerance, false, [&](const Polygon3D& polyline) {
         Polygon3D kept = simplify_polyline(polyline, tolerance);
         if (!kept.empty()) out.push_back(std::move(kept));
     });

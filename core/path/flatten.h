@@ -4,15 +4,32 @@
 // The walks decode every row and stop with the internal error "invalid
 // command" at the first row whose type code is not 1 to 4. A step length that
 // would cut a curve into unboundedly many pieces (zero) is refused with
-// ValueError; a count beyond the linearizers' caps with TooLarge (MemoryError).
+// ValueError; a count beyond the linearizers' caps with TooLarge (MemoryError),
+// and so are the pieces of all curves together beyond kMaxFlattenedPieces
+// where they are held at once, before anything is built.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "core/shape/arc.h"
+#include "core/shape/bezier.h"
 #include "core/types.h"
 
 namespace vardel {
+
+// The most pieces that the curves of one flattened result hold together:
+// the cap of one curve's list, so that a path of a single curve keeps every
+// count its row is allowed.
+inline constexpr uint64_t kMaxFlattenedPieces = std::max(kMaxArcSegments, kMaxBezierSegments);
+
+// The number of rows linearize(rows, step) returns, which is the number of
+// points of flatten_to_points(rows, step), counted without cutting anything.
+// Throws what they throw, at the same row, and then TooLarge when the pieces
+// of the curves exceed kMaxFlattenedPieces together.
+uint64_t count_flattened_points(const CommandRows& rows, double step);
 
 // Move and Line rows copied as they are (all eight values); every Arc and
 // Bezier row replaced by Line rows to the ends of its pieces at `tolerance`.
@@ -27,11 +44,12 @@ void for_each_linearized_run(const CommandRows& rows, double tolerance, const st
 
 // One point list per subpath, curves cut into pieces of about `tolerance`.
 // Rows before the first Move start their list with their own points, not
-// with the origin.
+// with the origin. Every list is kept, so the cap is on the whole path.
 std::vector<Polygon3D> flatten_to_points(const CommandRows& rows, double tolerance);
 
 // Flattened at a quarter of the tolerance, then thinned with Douglas-Peucker
-// at the tolerance: a Move and Line rows per subpath.
+// at the tolerance: a Move and Line rows per subpath. Only one subpath's
+// points are held at a time, so the cap is on each subpath.
 CommandRows linearize_geometry(const CommandRows& rows, double tolerance);
 
 // The points of linearize_geometry's rows, in a third of their size: the

@@ -62,11 +62,7 @@ void draw_by_ranges(const Curve& curve, DrawnCurve& c) {
 
 RowPieces plan_row(const CommandRow& row, CommandType type, Point3D start) {
     if (type == CommandType::Line) return Segment3D{start.x, start.y, start.z, row[COL_X], row[COL_Y], row[COL_Z]};
-    if (type == CommandType::Arc) {
-        const ArcRowPlan plan = plan_arc_row(row, start, kMeasureResolution);
-        if (plan.count == UINT64_MAX) refuse_arc_row(row, start, kMeasureResolution, UINT64_MAX - 1);
-        return plan;
-    }
+    if (type == CommandType::Arc) return plan_walked_arc_row(row, start, kMeasureResolution);
     const BezierRowPlan plan = plan_bezier_row(row, start, kMeasureResolution);
     if (plan.count == UINT64_MAX) refuse_bezier_row(plan, kMeasureResolution, UINT64_MAX - 1);
     return plan;
@@ -91,9 +87,7 @@ DrawnCurve draw_curve(RowPieces plan, std::vector<Point>* kept, size_t* room) {
             if (kept) kept->push_back(Point{s.x0, s.y0});
             first = false;
         }
-        Rect& b = c.bounds;
-        b = Rect{min_ignoring_nan(b.min_x, s.x1), min_ignoring_nan(b.min_y, s.y1), max_ignoring_nan(b.max_x, s.x1),
-                 max_ignoring_nan(b.max_y, s.y1)};
+        widen_to_skipping_nan(c.bounds, s.x1, s.y1);
         if (kept) kept->push_back(Point{s.x1, s.y1});
     });
     return c;

@@ -173,18 +173,25 @@ std::optional<ClosestPoint> get_arc_closest_point(const CommandRow& row, Point3D
 
     if (std::fabs(r0 - r1) > kZero) {
         // A spiral: its flattening at 0.1, measured piece by piece; the first
-        // strictly nearest piece wins.
+        // strictly nearest piece wins, the first one alone where no distance
+        // compares.
+        const ArcRowPlan plan = plan_walked_arc_row(row, start, kMeasureResolution);
+        const bool first_only = no_distance_to_compare(x, y);
         ClosestPoint best;
         uint64_t best_k = 0, k = 0;
-        for_each_arc_row_piece(row, start, kMeasureResolution, [&](const Segment3D& piece) {
-            const ClosestPoint c = get_line_segment_closest_point({piece.x0, piece.y0}, {piece.x1, piece.y1}, {x, y});
-            if (k == 0 || c.distance_sq < best.distance_sq) {
-                best = c;  // t is still the position along the piece
-                best_k = k;
-            }
-            ++k;
-        });
-        best.t = (static_cast<double>(best_k) + best.t) / static_cast<double>(k);
+        for_each_planned_arc_piece(
+            plan,
+            [&](const Segment3D& piece) {
+                const ClosestPoint c =
+                    get_line_segment_closest_point({piece.x0, piece.y0}, {piece.x1, piece.y1}, {x, y});
+                if (k == 0 || c.distance_sq < best.distance_sq) {
+                    best = c;  // t is still the position along the piece
+                    best_k = k;
+                }
+                ++k;
+            },
+            first_only ? 1 : UINT64_MAX);
+        best.t = (static_cast<double>(best_k) + best.t) / static_cast<double>(planned_arc_pieces(plan));
         return best;
     }
     if (r0 < kZero) return ClosestPoint{s, 0.0, squared_distance(x, y, s)};

@@ -9,6 +9,7 @@
 // as each declaration names it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -77,22 +78,33 @@ inline Point3D planned_arc_point(const ArcRowPlan& p, double t) {
 }
 inline Point3D planned_arc_vertex(const ArcRowPlan& p, uint64_t k) { return planned_arc_point(p, planned_arc_t(p, k)); }
 
+// The number of pieces of a plan.
+inline uint64_t planned_arc_pieces(const ArcRowPlan& p) noexcept { return p.straight ? 1 : p.count; }
+
 // Calls fn(const Segment3D&) for each planned piece in order, piece k ending
-// at vertex k; each joint is computed once and shared by the two pieces
-// meeting there. Every piece is a step of work (core/interrupt.h). p.count
-// is below UINT64_MAX.
+// at vertex k, or for the first `first_pieces` of them; each joint is
+// computed once and shared by the two pieces meeting there. Every piece is
+// a step of work (core/interrupt.h). p.count is below UINT64_MAX.
 template <class F>
-void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn) {
+void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn, uint64_t first_pieces = UINT64_MAX) {
     if (p.straight) {
         fn(Segment3D{p.start.x, p.start.y, p.start.z, p.end.x, p.end.y, p.end.z});
         return;
     }
     Point3D a = p.start;
-    for_each_step(1, p.count + 1, [&](uint64_t k) {
+    for_each_step(1, std::min(p.count, first_pieces) + 1, [&](uint64_t k) {
         const Point3D b = planned_arc_vertex(p, k);
         fn(Segment3D{a.x, a.y, a.z, b.x, b.y, b.z});
         a = b;
     });
+}
+
+// plan_arc_row for a walk over the pieces with no cap: TooLarge for a count
+// that does not fit in 64 bits, ValueError for a zero resolution.
+inline ArcRowPlan plan_walked_arc_row(const CommandRow& row, Point3D start, double resolution) {
+    const ArcRowPlan plan = plan_arc_row(row, start, resolution);
+    if (plan.count == UINT64_MAX) refuse_arc_row(row, start, resolution, UINT64_MAX - 1);
+    return plan;
 }
 
 // The pieces of linearize_arc_row, one at a time and with no cap, for
@@ -100,9 +112,7 @@ void for_each_planned_arc_piece(const ArcRowPlan& p, F&& fn) {
 // resolution and TooLarge for a count that does not fit in 64 bits.
 template <class F>
 void for_each_arc_row_piece(const CommandRow& row, Point3D start, double resolution, F&& fn) {
-    const ArcRowPlan plan = plan_arc_row(row, start, resolution);
-    if (plan.count == UINT64_MAX) refuse_arc_row(row, start, resolution, UINT64_MAX - 1);
-    for_each_planned_arc_piece(plan, fn);
+    for_each_planned_arc_piece(plan_walked_arc_row(row, start, resolution), fn);
 }
 
 // The planned pieces as a list. An end radius that differs from the start

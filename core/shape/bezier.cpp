@@ -287,12 +287,17 @@ std::optional<ClosestPoint> get_bezier_closest_point(const CommandRow& row, Poin
     }
     const ClosestSampling s{Point{start.x, start.y}, Point{row[4], row[5]}, Point{row[6], row[7]},
                             Point{row[1], row[2]}, n};
+    std::optional<ClosestPoint> best;
+    // Where no distance compares, the first piece is the answer.
+    if (no_distance_to_compare(x, y)) {
+        s.scan(0, 1, Point{x, y}, best);
+        return best;
+    }
     const ControlBox box = control_box(s.p0, s.p1, s.p2, s.p3);
     // Within kSafeMagnitude every distance of the blocks' tests is finite.
     if (n >= kMinBlockedSamples && box.in_range && std::fabs(x) < kSafeMagnitude && std::fabs(y) < kSafeMagnitude) {
         return blocked_closest(s, box, Point{x, y});
     }
-    std::optional<ClosestPoint> best;
     s.scan(0, n, Point{x, y}, best);
     return best;
 }

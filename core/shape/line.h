@@ -3,6 +3,7 @@
 // of a segment with a set of polygon rings, and the angle at a vertex.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,11 @@ std::optional<Point> get_line_segment_intersection(Point p1, Point p2, Point p3,
 // The point of segment p1-p2 closest to q, its parameter (clamped to [0, 1],
 // 0 on a segment shorter than 1e-6) and its squared distance to q.
 ClosestPoint get_line_segment_closest_point(Point p1, Point p2, Point q) noexcept;
+
+// Whether every squared distance to q (x, y) is infinite or NaN, as it is
+// when a coordinate of q is not finite: then none is smaller than another,
+// and a search for the first strictly nearest piece keeps its first piece.
+inline bool no_distance_to_compare(double x, double y) noexcept { return !(std::isfinite(x) && std::isfinite(y)); }
 
 // True when either end lies in the rect (borders included) or the segment
 // crosses one of its four sides.

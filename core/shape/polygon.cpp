@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ranges>
 #include <span>
 #include <utility>
@@ -351,12 +352,16 @@ Rect get_polygon_bounds(std::span<const Point> polygon) {
 }
 
 Rect get_polygon_group_bounds(const PolygonList& polygons) {
-    Rect r{DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX};
+    // The bounds start as NaN, which the first coordinate that is not NaN
+    // replaces, so that points at an infinity give that infinity; a NaN
+    // coordinate is passed over.
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    Rect r{nan, nan, nan, nan};
     bool any = false;
     for (const Polygon& polygon : polygons) {
         for (const Point& p : polygon) {
             any = true;
-            widen_to(r, p.x, p.y);
+            widen_to_skipping_nan(r, p.x, p.y);
         }
     }
     if (!any) return Rect{0.0, 0.0, 0.0, 0.0};

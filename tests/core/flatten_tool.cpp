@@ -1,6 +1,7 @@
 // Holds the flattenings to the literal methods, bit for bit, on seeded random
 // paths: linearize growing its list row by row, flatten_to_points growing
-// each polyline, linearize_geometry building its rows from them, and
+// each polyline, linearize_geometry building its rows from them (each after
+// refusing the pieces it would hold at once beyond the cap), and
 // to_polygons linearizing a synced copy of the whole record before cutting
 // it into runs with Geometry::segments. A failure must be the same
 // exception with the same message.
@@ -19,6 +20,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <variant>
@@ -57,7 +59,35 @@ void ref_piece_ends(const CommandRow& row, Point3D start, double step, bool arc,
     });
 }
 
+// The pieces of the curves among `rows` from `start`, each row decoded and
+// planned as ref_piece_ends plans it, refused together beyond the cap.
+void ref_refuse_pieces(std::span<const CommandRow> rows, Point3D start, double step) {
+    uint64_t pieces = 0;
+    for (const CommandRow& row : rows) {
+        const Command command = command_from_row_or_throw(row);
+        const bool arc = std::holds_alternative<Arc>(command);
+        if (arc || std::holds_alternative<Bezier>(command)) {
+            cut_at_tolerance_step([&] {
+                if (arc) {
+                    const ArcRowPlan plan = plan_arc_row(row, start, step);
+                    if (plan.count > kMaxArcSegments) refuse_arc_row(row, start, step, kMaxArcSegments);
+                    pieces += plan.straight ? 1 : plan.count;
+                } else {
+                    const BezierRowPlan plan = plan_bezier_row(row, start, step);
+                    if (plan.count > kMaxBezierSegments) refuse_bezier_row(plan, step, kMaxBezierSegments);
+                    pieces += plan.count;
+                }
+            });
+        }
+        start = row_end(row);
+    }
+    if (pieces > kMaxFlattenedPieces) {
+        throw_too_large("path", static_cast<double>(pieces), "pieces", "resolution", step, kMaxFlattenedPieces);
+    }
+}
+
 CommandRows ref_linearize(const CommandRows& rows, double tolerance) {
+    ref_refuse_pieces(rows, Point3D{}, tolerance);
     CommandRows out;
     Point3D current{};
     for (const CommandRow& row : rows) {
@@ -73,7 +103,7 @@ CommandRows ref_linearize(const CommandRows& rows, double tolerance) {
     return out;
 }
 
-std::vector<Polygon3D> ref_flatten_to_points(const CommandRows& rows, double tolerance) {
+std::vector<Polygon3D> ref_polylines(const CommandRows& rows, double tolerance) {
     std::vector<Polygon3D> result;
     Polygon3D polyline;
     Point3D current{};
@@ -95,10 +125,26 @@ std::vector<Polygon3D> ref_flatten_to_points(const CommandRows& rows, double tol
     return result;
 }
 
+std::vector<Polygon3D> ref_flatten_to_points(const CommandRows& rows, double tolerance) {
+    ref_refuse_pieces(rows, Point3D{}, tolerance);
+    return ref_polylines(rows, tolerance);
+}
+
 CommandRows ref_linearize_geometry(const CommandRows& rows, double tolerance) {
     CommandRows out;
     if (rows.empty()) return out;
-    for (const Polygon3D& polyline : ref_flatten_to_points(rows, 0.25 * tolerance)) {
+    // One subpath's points are held at a time: each subpath (a Move after
+    // the first row starts the next) is refused on its own.
+    Point3D start{};
+    for (size_t first = 0; first < rows.size();) {
+        size_t end = first + 1;
+        while (end < rows.size() && command_type(rows[end]) != CommandType::Move) ++end;
+        const std::span<const CommandRow> subpath(rows.data() + first, end - first);
+        ref_refuse_pieces(subpath, start, 0.25 * tolerance);
+        start = row_end(subpath.back());
+        first = end;
+    }
+    for (const Polygon3D& polyline : ref_polylines(rows, 0.25 * tolerance)) {
         const Polygon3D kept = simplify_polyline(polyline, tolerance);
         if (kept.empty()) continue;
         out.push_back(move_row(kept[0]));
@@ -168,8 +214,9 @@ double special(std::mt19937_64& rng) {
 
 // A path of Moves, Lines, arcs (some full circles, spirals, zero radii) and
 // Beziers around a random scale; now and then a special value, a huge arc
-// for the piece caps or an invalid type code.
-CommandRows make_rows(std::mt19937_64& rng, size_t n, double scale, bool hostile) {
+// for the piece caps, two curves that pass the cap of one curve each but
+// not the cap of all curves together, or an invalid type code.
+CommandRows make_rows(std::mt19937_64& rng, size_t n, double scale, double tolerance, bool hostile) {
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     CommandRows rows;
     Point3D at{};
@@ -208,6 +255,20 @@ CommandRows make_rows(std::mt19937_64& rng, size_t n, double scale, bool hostile
             if (h == 0) row[1 + rng() % 7] = special(rng);
             if (h == 1) row[0] = static_cast<double>(rng() % 7);
             if (h == 2 && row[0] == CMD_TYPE_ARC) row[4] = row[5] = 1e9;  // beyond the arc cap at small steps
+            if (h == 3 && tolerance > 0.0) {
+                // From a Move, so that rows before them (pending rows follow
+                // the data) do not change their lengths: straight, of a bit
+                // more than half the cap of pieces each at the tolerance.
+                const double length =
+                    static_cast<double>(kMaxFlattenedPieces / 2 + kMaxFlattenedPieces / 64) * tolerance;
+                rows.push_back(CommandRow{CMD_TYPE_MOVE, at.x, at.y, z, 0.0, 0.0, 0.0, 0.0});
+                for (int k = 0; k < 2; ++k) {
+                    row = {CMD_TYPE_BEZIER,       at.x + length, at.y, z, at.x + length / 3, at.y,
+                           at.x + 2 * length / 3, at.y};
+                    if (k == 0) rows.push_back(row);
+                    at = row_end(row);
+                }
+            }
         }
         rows.push_back(row);
         at = row_end(row);
@@ -234,8 +295,8 @@ int main(int argc, char** argv) {
         const size_t pick = rng() % std::size(tolerances);
         const double tolerance = tolerances[pick] * (pick < 4 ? scale : 1.0);
         Geometry g;
-        g.data = make_rows(rng, n, scale, hostile);
-        if (rng() % 3 == 0) g.pending_data = make_rows(rng, rng() % 6, scale, hostile);
+        g.data = make_rows(rng, n, scale, tolerance, hostile);
+        if (rng() % 3 == 0) g.pending_data = make_rows(rng, rng() % 6, scale, tolerance, hostile);
         total_rows += n;
         const CommandRows& rows = g.data;
         const std::string got[] = {

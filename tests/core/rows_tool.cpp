@@ -3,10 +3,13 @@
 // rows and error kinds directly, on rows exactly as given.
 //
 //   rows_tool linearize|simplify_rows|upgrade_to_scalable [tolerance]
+//   rows_tool count_flattened_points tolerance
 //
 // Input: one row per line, up to eight numbers (missing ones are 0). Output:
-// one row per line, every value in its shortest round-trip form. A failure
-// prints "error: <kind>: <message>" and exits with 1.
+// one row per line, every value in its shortest round-trip form, or for the
+// count one line holding it (so that counts at the cap are told without
+// building anything). A failure prints "error: <kind>: <message>" and exits
+// with 1.
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
             print_rows(vardel::simplify_rows(rows, tolerance));
         } else if (op == "upgrade_to_scalable") {
             print_rows(vardel::upgrade_to_scalable(rows));
+        } else if (op == "count_flattened_points") {
+            std::cout << vardel::count_flattened_points(rows, tolerance) << '\n';
         } else {
             return 2;
         }
