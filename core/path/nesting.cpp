@@ -262,70 +262,170 @@ std::vector<const Geometry*> pointers_to(const std::vector<Geometry>& contours) 
 // which is the order of u's list.
 //
 // The lists are not kept: the walk over the links asks for a contour's list
-// once, and wants only the neighbours it has not reached yet. They are found
-// when asked for: the contours whose box holds u's first vertex (outside the
-// box of the vertices a first vertex is off the boundary and not inside), and
-// the contours whose first vertex u's box holds. So nested contours cost no
-// memory per containing pair, and a pair is tested only while one of its
-// contours is still to be reached.
+// once, and wants only the neighbours it has not reached (marked) yet. They
+// are found when asked for: the contours whose box holds u's first vertex
+// (outside the box of the vertices a first vertex is off the boundary and not
+// inside), and the contours whose first vertex u's box holds. So nested
+// contours cost no memory per containing pair, and a pair is tested only
+// while one of its contours is still to be reached.
+//
+// Contours with equal rows have equal links, and are linked to each other
+// as a contour would be to itself: the search runs over one contour of each
+// set of equal ones, and a set's members are found in ascending order,
+// skipping the marked ones, so that copies of one contour cost about what
+// one does.
 template <class OutlineOf>
 class ContainmentLinks {
 public:
     // `boxes[i]` holds the box of contour i's vertices, `firsts[i]` its first
-    // vertex; outline_of(i) gives the Outline of its vertices. The vectors
-    // must outlive the links.
-    // `equal[i]` is the first contour whose rows equal contour i's (or i):
-    // equal contours contain each other as a contour contains itself, which
-    // is tested once for them all.
+    // vertex, `equal[i]` the first contour whose rows equal its own (or i);
+    // outline_of(i) gives the Outline of its vertices.
     ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, const std::vector<size_t>& equal,
                      OutlineOf outline_of)
-        : boxes_(boxes),
-          firsts_(firsts),
-          equal_(equal),
-          containment_(boxes, std::move(outline_of)),
-          firsts_index_(firsts),
-          self_inside_(boxes.size(), kUnknown) {}
+        : set_of_(equal.size()),
+          place_in_set_(equal.size()),
+          marked_(equal.size(), false),
+          sets_(make_sets(equal)),
+          boxes_(gather(boxes)),
+          firsts_(gather(firsts)),
+          containment_(boxes_, SetOutline{this, std::move(outline_of)}),
+          firsts_index_(firsts_) {}
 
-    // f(v) for each neighbour v of u for which wanted(v) holds, in the order
-    // of u's list; a contour linked to u both ways comes twice, at each of
-    // its places.
-    template <class Wanted, class F>
-    void for_each_neighbour(size_t u, Wanted&& wanted, F&& f) {
-        const size_t n = boxes_.size();
+    bool marked(size_t v) const { return marked_[v]; }
+    void mark(size_t v) {
+        marked_[v] = true;
+        Set& set = sets_[set_of_[v]];
+        set.next[place_in_set_[v]] = place_in_set_[v] + 1;
+    }
+
+    // f(v) for each unmarked neighbour v of u, in the order of u's list; a
+    // contour linked to u both ways comes twice, at each of its places.
+    template <class F>
+    void for_each_neighbour(size_t u, F&& f) {
+        const size_t n = marked_.size();
+        const size_t s = set_of_[u];
+        Set& set = sets_[s];
+        // The sets that hold u's set, and those it holds, among the sets
+        // that still have an unmarked member; for a set of copies kept for
+        // its other members (a set once without unmarked members never has
+        // one again).
+        if (!set.links_known) {
+            holding_.clear(), held_.clear();
+            containment_.for_each_candidate(s, firsts_[s], [&](size_t t) {
+                if (has_unmarked(t) && inside(s, t)) holding_.push_back(t);
+            });
+            firsts_index_.for_each_within(boxes_[s], [&](size_t t) {
+                count_steps();
+                if (t != s && has_unmarked(t) && inside(t, s)) held_.push_back(t);
+            });
+            if (set.members.size() > 1) {
+                if (inside(s, s)) holding_.push_back(s), held_.push_back(s);
+                set.holding = holding_, set.held = held_, set.links_known = true;
+            }
+        }
+        const std::vector<size_t>& holding = set.links_known ? set.holding : holding_;
+        const std::vector<size_t>& held = set.links_known ? set.held : held_;
         found_.clear();
-        const Point p = firsts_[u];
-        containment_.for_each_candidate(u, p, [&](size_t i) {
-            if (wanted(i) && inside(u, i)) found_.push_back({i < u ? i : 2 * n + i, i});
-        });
-        firsts_index_.for_each_within(boxes_[u], [&](size_t j) {
-            count_steps();
-            if (j != u && wanted(j) && inside(j, u)) found_.push_back({n + j, j});
-        });
+        for (size_t t : holding) {
+            for_each_unmarked(t, [&](size_t i) {
+                if (i != u) found_.push_back({i < u ? i : 2 * n + i, i});
+            });
+        }
+        for (size_t t : held) {
+            for_each_unmarked(t, [&](size_t j) {
+                if (j != u) found_.push_back({n + j, j});
+            });
+        }
         std::sort(found_.begin(), found_.end());
         count_steps(found_.size());
         for (const auto& [place, v] : found_) f(v);
     }
 
 private:
-    static constexpr uint8_t kUnknown = 2;
+    // A set of contours with equal rows, numbered by its first member.
+    struct Set {
+        std::vector<size_t> members;  // ascending
+        std::vector<size_t> next;  // per place: itself when unmarked, else a later place to look at
+        bool links_known = false;
+        std::vector<size_t> holding, held;
+    };
 
-    // Whether contour `inner` lies inside contour `outer`; no bounds test of
-    // its own: the place on the outline decides.
-    bool inside(size_t inner, size_t outer) {
-        const auto plain = [](Point, PointPlace place) { return place; };
-        if (equal_[inner] != equal_[outer]) return containment_.inside(inner, firsts_[inner], outer, plain);
-        uint8_t& self = self_inside_[equal_[inner]];
-        if (self == kUnknown) self = containment_.inside(inner, firsts_[inner], inner, plain) ? 1 : 0;
-        return self == 1;
+    // The outline of a set: that of its first member.
+    struct SetOutline {
+        const ContainmentLinks* links;
+        OutlineOf of;
+        Outline operator()(size_t s) { return of(links->sets_[s].members[0]); }
+    };
+
+    std::vector<Set> make_sets(const std::vector<size_t>& equal) {
+        std::vector<Set> sets;
+        std::vector<size_t> number(equal.size());
+        for (size_t i = 0; i < equal.size(); ++i) {
+            if (equal[i] == i) {
+                number[i] = sets.size();
+                sets.emplace_back();
+            }
+            const size_t s = number[equal[i]];
+            set_of_[i] = s;
+            place_in_set_[i] = sets[s].members.size();
+            sets[s].members.push_back(i);
+        }
+        for (Set& set : sets) {
+            set.next.resize(set.members.size() + 1);
+            for (size_t k = 0; k < set.next.size(); ++k) set.next[k] = k;
+        }
+        count_steps(equal.size());
+        return sets;
     }
 
-    const std::vector<Rect>& boxes_;
-    const std::vector<Point>& firsts_;
-    const std::vector<size_t>& equal_;
-    Containment<OutlineOf> containment_;
-    const PointIndex firsts_index_;
+    template <class T>
+    std::vector<T> gather(const std::vector<T>& per_contour) const {
+        std::vector<T> out;
+        out.reserve(sets_.size());
+        for (const Set& set : sets_) out.push_back(per_contour[set.members[0]]);
+        return out;
+    }
+
+    // The first unmarked place of the set from place k on (its size when
+    // none), the places passed over made to point past the marked ones.
+    size_t first_unmarked(Set& set, size_t k) {
+        size_t r = k;
+        while (set.next[r] != r) r = set.next[r], count_steps();
+        while (set.next[k] != k) {
+            const size_t later = set.next[k];
+            set.next[k] = r;
+            k = later;
+        }
+        return r;
+    }
+
+    bool has_unmarked(size_t s) { return first_unmarked(sets_[s], 0) < sets_[s].members.size(); }
+
+    template <class F>
+    void for_each_unmarked(size_t s, F&& f) {
+        Set& set = sets_[s];
+        for (size_t k = first_unmarked(set, 0); k < set.members.size(); k = first_unmarked(set, k + 1)) {
+            count_steps();
+            f(set.members[k]);
+        }
+    }
+
+    // Whether the contours of set `inner` lie inside those of set `outer`;
+    // no bounds test of its own: the place on the outline decides.
+    bool inside(size_t inner, size_t outer) {
+        return containment_.inside(inner, firsts_[inner], outer, [](Point, PointPlace place) { return place; });
+    }
+
+    std::vector<size_t> set_of_;  // per contour
+    std::vector<size_t> place_in_set_;  // per contour
+    std::vector<bool> marked_;  // per contour
+    std::vector<Set> sets_;
+    const std::vector<Rect> boxes_;  // per set, of its first member
+    const std::vector<Point> firsts_;  // per set
+    Containment<SetOutline> containment_;  // over the sets
+    const PointIndex firsts_index_;  // over the sets
     std::vector<std::pair<size_t, size_t>> found_;  // (place in the list, neighbour)
-    std::vector<uint8_t> self_inside_;  // by first equal contour: 0, 1 or kUnknown
+    std::vector<size_t> holding_, held_;  // the sets of a single contour's links
 };
 
 }  // namespace
@@ -539,11 +639,10 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
     // Depth-first from each unmarked contour in turn; members in the order
     // they come off the stack.
     std::vector<Geometry> out;
-    std::vector<bool> marked(n, false);
     std::vector<size_t> stack, members;
     for (size_t i = 0; i < n; ++i) {
-        if (marked[i]) continue;
-        marked[i] = true;
+        if (links.marked(i)) continue;
+        links.mark(i);
         stack.assign(1, i);
         members.clear();
         size_t total = 0;
@@ -552,14 +651,12 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
             stack.pop_back();
             members.push_back(u);
             total += valid[u].end - valid[u].begin;
-            links.for_each_neighbour(
-                u, [&](size_t v) { return !marked[v]; },
-                [&](size_t v) {
-                    if (!marked[v]) {
-                        marked[v] = true;
-                        stack.push_back(v);
-                    }
-                });
+            links.for_each_neighbour(u, [&](size_t v) {
+                if (!links.marked(v)) {
+                    links.mark(v);
+                    stack.push_back(v);
+                }
+            });
         }
         Geometry component;
         component.uniform_scalable = geometry.uniform_scalable;
