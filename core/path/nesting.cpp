@@ -283,19 +283,20 @@ public:
     ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, const std::vector<size_t>& equal,
                      OutlineOf outline_of)
         : set_of_(equal.size()),
-          place_in_set_(equal.size()),
+          slot_of_(equal.size()),
           marked_(equal.size(), false),
-          sets_(make_sets(equal)),
+          next_(equal.size() + 1),
+          start_(make_sets(equal)),
           boxes_(gather(boxes)),
           firsts_(gather(firsts)),
           containment_(boxes_, SetOutline{this, std::move(outline_of)}),
-          firsts_index_(firsts_) {}
+          firsts_index_(firsts_),
+          links_of_(start_.size() - 1, kNoLinks) {}
 
     bool marked(size_t v) const { return marked_[v]; }
     void mark(size_t v) {
         marked_[v] = true;
-        Set& set = sets_[set_of_[v]];
-        set.next[place_in_set_[v]] = place_in_set_[v] + 1;
+        next_[slot_of_[v]] = slot_of_[v] + 1;
     }
 
     // f(v) for each unmarked neighbour v of u, in the order of u's list; a
@@ -304,12 +305,11 @@ public:
     void for_each_neighbour(size_t u, F&& f) {
         const size_t n = marked_.size();
         const size_t s = set_of_[u];
-        Set& set = sets_[s];
         // The sets that hold u's set, and those it holds, among the sets
-        // that still have an unmarked member; for a set of copies kept for
+        // that still have an unmarked member; kept for a set of copies, for
         // its other members (a set once without unmarked members never has
         // one again).
-        if (!set.links_known) {
+        if (links_of_[s] == kNoLinks) {
             holding_.clear(), held_.clear();
             containment_.for_each_candidate(s, firsts_[s], [&](size_t t) {
                 if (has_unmarked(t) && inside(s, t)) holding_.push_back(t);
@@ -318,13 +318,15 @@ public:
                 count_steps();
                 if (t != s && has_unmarked(t) && inside(t, s)) held_.push_back(t);
             });
-            if (set.members.size() > 1) {
+            if (start_[s + 1] - start_[s] > 1) {
                 if (inside(s, s)) holding_.push_back(s), held_.push_back(s);
-                set.holding = holding_, set.held = held_, set.links_known = true;
+                links_of_[s] = kept_.size();
+                kept_.push_back({holding_, held_});
             }
         }
-        const std::vector<size_t>& holding = set.links_known ? set.holding : holding_;
-        const std::vector<size_t>& held = set.links_known ? set.held : held_;
+        const bool kept = links_of_[s] != kNoLinks;
+        const std::vector<size_t>& holding = kept ? kept_[links_of_[s]].first : holding_;
+        const std::vector<size_t>& held = kept ? kept_[links_of_[s]].second : held_;
         found_.clear();
         for (size_t t : holding) {
             for_each_unmarked(t, [&](size_t i) {
@@ -342,71 +344,69 @@ public:
     }
 
 private:
-    // A set of contours with equal rows, numbered by its first member.
-    struct Set {
-        std::vector<size_t> members;  // ascending
-        std::vector<size_t> next;  // per place: itself when unmarked, else a later place to look at
-        bool links_known = false;
-        std::vector<size_t> holding, held;
-    };
+    static constexpr size_t kNoLinks = SIZE_MAX;
 
     // The outline of a set: that of its first member.
     struct SetOutline {
         const ContainmentLinks* links;
         OutlineOf of;
-        Outline operator()(size_t s) { return of(links->sets_[s].members[0]); }
+        Outline operator()(size_t s) { return of(links->members_[links->start_[s]]); }
     };
 
-    std::vector<Set> make_sets(const std::vector<size_t>& equal) {
-        std::vector<Set> sets;
-        std::vector<size_t> number(equal.size());
-        for (size_t i = 0; i < equal.size(); ++i) {
+    // The sets of contours with equal rows, numbered in the order of their
+    // first members: the members of set s, ascending, in the slots
+    // start[s] .. start[s + 1] of members_; returns start.
+    std::vector<size_t> make_sets(const std::vector<size_t>& equal) {
+        const size_t n = equal.size();
+        std::vector<size_t> number(n), start(1, 0);
+        for (size_t i = 0; i < n; ++i) {
             if (equal[i] == i) {
-                number[i] = sets.size();
-                sets.emplace_back();
+                number[i] = start.size() - 1;
+                start.push_back(0);
             }
-            const size_t s = number[equal[i]];
-            set_of_[i] = s;
-            place_in_set_[i] = sets[s].members.size();
-            sets[s].members.push_back(i);
+            set_of_[i] = number[equal[i]];
+            ++start[set_of_[i] + 1];
         }
-        for (Set& set : sets) {
-            set.next.resize(set.members.size() + 1);
-            for (size_t k = 0; k < set.next.size(); ++k) set.next[k] = k;
+        for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+        members_.resize(n);
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            slot_of_[i] = fill[set_of_[i]]++;
+            members_[slot_of_[i]] = i;
         }
-        count_steps(equal.size());
-        return sets;
+        for (size_t k = 0; k <= n; ++k) next_[k] = k;
+        count_steps(2 * n);
+        return start;
     }
 
     template <class T>
     std::vector<T> gather(const std::vector<T>& per_contour) const {
         std::vector<T> out;
-        out.reserve(sets_.size());
-        for (const Set& set : sets_) out.push_back(per_contour[set.members[0]]);
+        out.reserve(start_.size() - 1);
+        for (size_t s = 0; s + 1 < start_.size(); ++s) out.push_back(per_contour[members_[start_[s]]]);
         return out;
     }
 
-    // The first unmarked place of the set from place k on (its size when
-    // none), the places passed over made to point past the marked ones.
-    size_t first_unmarked(Set& set, size_t k) {
+    // The first slot from k on whose member is unmarked (n when none), the
+    // slots passed over made to point past the marked ones.
+    size_t first_unmarked(size_t k) {
         size_t r = k;
-        while (set.next[r] != r) r = set.next[r], count_steps();
-        while (set.next[k] != k) {
-            const size_t later = set.next[k];
-            set.next[k] = r;
+        while (next_[r] != r) r = next_[r], count_steps();
+        while (next_[k] != k) {
+            const size_t later = next_[k];
+            next_[k] = r;
             k = later;
         }
         return r;
     }
 
-    bool has_unmarked(size_t s) { return first_unmarked(sets_[s], 0) < sets_[s].members.size(); }
+    bool has_unmarked(size_t s) { return first_unmarked(start_[s]) < start_[s + 1]; }
 
     template <class F>
     void for_each_unmarked(size_t s, F&& f) {
-        Set& set = sets_[s];
-        for (size_t k = first_unmarked(set, 0); k < set.members.size(); k = first_unmarked(set, k + 1)) {
+        for (size_t k = first_unmarked(start_[s]); k < start_[s + 1]; k = first_unmarked(k + 1)) {
             count_steps();
-            f(set.members[k]);
+            f(members_[k]);
         }
     }
 
@@ -417,13 +417,17 @@ private:
     }
 
     std::vector<size_t> set_of_;  // per contour
-    std::vector<size_t> place_in_set_;  // per contour
+    std::vector<size_t> slot_of_;  // per contour: its slot in members_
     std::vector<bool> marked_;  // per contour
-    std::vector<Set> sets_;
+    std::vector<size_t> next_;  // per slot (and one past): itself when unmarked, else a later slot to look at
+    std::vector<size_t> members_;  // per slot
+    const std::vector<size_t> start_;  // per set, and one past
     const std::vector<Rect> boxes_;  // per set, of its first member
     const std::vector<Point> firsts_;  // per set
     Containment<SetOutline> containment_;  // over the sets
     const PointIndex firsts_index_;  // over the sets
+    std::vector<size_t> links_of_;  // per set: its kept links, or kNoLinks
+    std::vector<std::pair<std::vector<size_t>, std::vector<size_t>>> kept_;  // (holding, held)
     std::vector<std::pair<size_t, size_t>> found_;  // (place in the list, neighbour)
     std::vector<size_t> holding_, held_;  // the sets of a single contour's links
 };
