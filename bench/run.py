@@ -545,6 +545,17 @@ def workloads():
         add(f"Geometry.grow(0.2), {n // 1000}k separate squares", "Geometry.grow",
             lambda f, g=sheet: lambda: g.grow(0.2),
             [("shapely buffer of the polygon array, mitre", buffer_peer)])
+    # Copies of one unit square, as a drawing of duplicated entities holds
+    # them, at 2e3 and 2e4 (the growth from one to the other is the check).
+    for n in (2_000, 20_000):
+        copies = vardel.Geometry()
+        copies.data = np.tile(nesting_squares(1)[0].data, (n, 1))
+        copy_contours = copies.split_into_contours()
+        for name, call in [("normalize_winding_orders", lambda f, c=copy_contours: lambda: f(c)),
+                           ("filter_to_external_contours", lambda f, c=copy_contours: lambda: f(c)),
+                           ("remove_inner_edges", lambda f, g=copies: lambda: f(g)),
+                           ("split_into_components", lambda f, g=copies: lambda: f(g))]:
+            add(f"{name}, {n // 1000}k identical squares", f"path.{name}", call, [])
     rings, ring_shapes = nesting_rings(1000)
     add("split_into_components, 1k nested circles of arcs", "path.split_into_components",
         lambda f: lambda: f(rings),

@@ -138,3 +138,56 @@ def with_one_row_circles(contours):
             rows = [rows[0], [ARC] + rows[0][1:4] + [rows[1][4], 0.0, rows[1][6], 0.0]]
         out.append(rows)
     return out
+
+
+def on_outline_boundary(p, vertices):
+    """Whether point_in_polygon puts p inside the vertices by its on-edge
+    test, written out: no NaN in p, three vertices or more, p within their
+    box (get_polygon_bounds), and some edge (the closing one last) whose own
+    box holds p (a NaN end ignored) with a raw cross product below 1e-9."""
+    from vardel.shape import polygon as shape_polygon
+
+    px, py = p
+    if len(vertices) < 3 or px != px or py != py:
+        return False
+    x0, y0, x1, y1 = shape_polygon.get_polygon_bounds(vertices)
+    if px < x0 or px > x1 or py < y0 or py > y1:
+        return False
+    a = np.asarray(vertices, dtype=np.float64).reshape(-1, 2)
+    b = np.roll(a, -1, axis=0)
+    with np.errstate(invalid="ignore", over="ignore"):
+        held = (np.fmin(a[:, 0], b[:, 0]) <= px) & (px <= np.fmax(a[:, 0], b[:, 0])) & \
+            (np.fmin(a[:, 1], b[:, 1]) <= py) & (py <= np.fmax(a[:, 1], b[:, 1]))
+        cross = (b[:, 0] - a[:, 0]) * (py - a[:, 1]) - (b[:, 1] - a[:, 1]) * (px - a[:, 0])
+        return bool(np.any(held & (np.abs(cross) < 1e-9)))
+
+
+def outline_inside(inner, outer, bounds=None):
+    """Whether the contour of vertices `inner` lies inside the one of
+    vertices `outer`, pair by pair as written: each vertex of inner in turn,
+    then the midpoint of each edge (the closing one last), except an edge
+    that is also one of outer's (the same end points, either way round); a
+    point on outer's boundary decides nothing, the first one off it decides
+    (within `bounds` when given, and point_in_polygon), and a contour wholly
+    on the boundary is not inside."""
+    from vardel.shape import polygon as shape_polygon
+
+    def key(p, q):
+        p, q = (float(p[0]), float(p[1])), (float(q[0]), float(q[1]))
+        return None if any(math.isnan(v) for v in p + q) else (min(p, q), max(p, q))
+
+    m = len(outer)
+    outer_edges = {key(outer[k], outer[(k + 1) % m]) for k in range(m)} - {None}
+    n = len(inner)
+    points = list(inner) + [((inner[k][0] + inner[(k + 1) % n][0]) * 0.5, (inner[k][1] + inner[(k + 1) % n][1]) * 0.5)
+                            for k in range(n) if key(inner[k], inner[(k + 1) % n]) not in outer_edges]
+    for q in points:
+        if on_outline_boundary(q, outer):
+            continue
+        if bounds is not None:
+            x0, y0, x1, y1 = bounds
+            # A comparison with NaN is false, so NaN bounds count as inside.
+            if q[0] < x0 or q[0] > x1 or q[1] < y0 or q[1] > y1:
+                return False
+        return shape_polygon.is_point_inside_polygon(q, outer)
+    return False

@@ -1,7 +1,7 @@
 """Growing against a literal parent search that tries every pair of
 contours: the parent of a contour is the smallest larger contour that holds
-its bounds, does not cross it and contains its first vertex (the first of
-equal areas), a hole is a contour an odd number of links deep, and each
+its bounds, does not cross it and contains it (helpers.outline_inside on the
+vertices, closing duplicate dropped; the first of equal areas), a hole is a contour an odd number of links deep, and each
 outer contour grows with its holes cut out, groups in outer order.
 
 The grown result of a group depends only on its outer contour and its holes,
@@ -21,7 +21,7 @@ import pytest
 from vardel import Geometry, path
 from vardel.shape import polygon as shape_polygon
 
-from helpers import ARC, L, M, drawn_bounds, one_row_circle, row, square
+from helpers import ARC, L, M, drawn_bounds, one_row_circle, outline_inside, row, square
 
 def literal_contours(g):
     """(rows, first vertex, vertices, bounds, area) of each usable contour."""
@@ -60,7 +60,7 @@ def literal_parents(contours):
                 continue
             if path.check_intersection(rows, o_rows, False):
                 continue
-            if not shape_polygon.is_point_inside_polygon(vertices[0], o_vertices):
+            if not outline_inside(vertices, o_vertices):
                 continue
             if best is None or o_area < contours[best][3]:
                 best = s

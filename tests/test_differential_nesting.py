@@ -1,6 +1,8 @@
 """Contour nesting against literal references that test every pair of
 contours, as the routines were first written: winding orders, external
-contours, inner-edge removal, components and the inner/outer split.
+contours, inner-edge removal, components and the inner/outer split. A
+contour lies inside another by the points of its vertex list tried in turn
+(helpers.outline_inside): one on the other's boundary decides nothing.
 
 The routines under test only look at pairs whose boxes can hold the probe
 point; these tests hold their results to the every-pair method bit for bit,
@@ -19,8 +21,8 @@ import pytest
 from vardel import Geometry, path
 from vardel.shape import polygon as shape_polygon
 
-from helpers import ARC, BEZIER, MOVE, L, M, drawn_bounds, drawn_end_points, one_row_circle, row, square, \
-    with_one_row_circles
+from helpers import ARC, BEZIER, MOVE, L, M, drawn_bounds, drawn_end_points, one_row_circle, outline_inside, row, \
+    square, with_one_row_circles
 
 NAN, INF = math.nan, math.inf
 
@@ -30,10 +32,6 @@ NAN, INF = math.nan, math.inf
 def data(g):
     """The data rows, (0, 8) for a record without any."""
     return g.data if g.data is not None else np.zeros((0, 8))
-
-
-def pip(p, vertices):
-    return shape_polygon.is_point_inside_polygon(p, vertices)
 
 
 def closed_rows(g):
@@ -54,29 +52,38 @@ def probe_of(g):
     return vertices, drawn_bounds(data(g)), vertices[0] if vertices else (0.0, 0.0)
 
 
-def contains(probe, p):
-    vertices, (x0, y0, x1, y1), _ = probe
-    # A comparison with NaN is false, so NaN bounds count as inside.
-    if p[0] < x0 or p[0] > x1 or p[1] < y0 or p[1] > y1:
-        return False
-    return pip(p, vertices)
+def contains(outer, inner):
+    """Whether the probed contour `inner` lies inside `outer`: by the points
+    of its end-point vertices, within outer's bounds."""
+    return outline_inside(inner[0], outer[0], outer[1])
 
 
 def count_containing(probes, i):
-    return sum(1 for j in holding(probes, probes[i][2]) if j != i and contains(probes[j], probes[i][2]))
+    return sum(1 for j in holding(probes, probes[i][2]) if j != i and contains(probes[j], probes[i]))
+
+
+def vertex_box(vertices):
+    """The box of point_in_polygon's own test (get_polygon_bounds), outside
+    which a point is neither inside nor on the boundary."""
+    return shape_polygon.get_polygon_bounds(vertices) if len(vertices) >= 3 else (0.0, 0.0, -1.0, -1.0)
 
 
 def holding(probes, p):
-    """The positions of the probes (not None) whose bounds hold p: the
-    bounds test of `contains` on every probe at once."""
+    """The positions of the probes (not None) whose bounds or vertex box
+    hold p: any other contour's first point, lying outside both, is off its
+    boundary and decides that it is not inside."""
     key = id(probes)
     if _bounds.get(key, (None,))[0] is not probes:
         boxes = np.array([q[1] if q is not None else (0.0, 0.0, -1.0, -1.0) for q in probes], dtype=np.float64)
+        own = np.array([vertex_box(q[0]) if q is not None else (0.0, 0.0, -1.0, -1.0) for q in probes],
+                       dtype=np.float64)
         _bounds.clear()
-        _bounds[key] = (probes, boxes.reshape(-1, 4), np.array([q is not None for q in probes], dtype=bool))
-    _, boxes, present = _bounds[key]
+        _bounds[key] = (probes, boxes.reshape(-1, 4), own.reshape(-1, 4),
+                        np.array([q is not None for q in probes], dtype=bool))
+    _, boxes, own, present = _bounds[key]
     with np.errstate(invalid="ignore"):
         out = ~((p[0] < boxes[:, 0]) | (p[0] > boxes[:, 2]) | (p[1] < boxes[:, 1]) | (p[1] > boxes[:, 3]))
+        out |= ~((p[0] < own[:, 0]) | (p[0] > own[:, 2]) | (p[1] < own[:, 1]) | (p[1] > own[:, 3]))
     return np.nonzero(out & present)[0].tolist()
 
 
@@ -137,8 +144,9 @@ def literal_remove_inner_edges(g):
 
 def literal_components(g, vertex_boxes=False):
     """With vertex_boxes, only the first vertices within the box of a
-    contour's vertices are tested against it, which point_in_polygon refuses
-    outside it (for drawings without NaN)."""
+    contour's vertices are tested against it: outside it a first vertex is
+    neither inside nor on the boundary, and decides (for drawings without
+    NaN)."""
     if len(data(g)) == 0:
         return []
     contours = path.split_into_contours(g)
@@ -161,7 +169,7 @@ def literal_components(g, vertex_boxes=False):
         for j in near:
             if j == i or not valid[j]["vertices"]:
                 continue
-            if pip(valid[j]["vertices"][0], outline):
+            if outline_inside(valid[j]["vertices"], outline):
                 neighbours[i].append(j)
                 neighbours[j].append(i)
     out, marked = [], [False] * n
@@ -486,6 +494,31 @@ def assert_every_routine_matches_every_pair(contours, vertex_boxes=False):
         [bits([joined(members)]) for members in literal_components(g, vertex_boxes)]
 
 
+def duplicated_drawing():
+    """Every contour of a small drawing repeated from once to five times, the
+    same, drawn the other way or restarted: plates with holes and islands,
+    circles of arcs, cells sharing edges, and a triangle far from the origin."""
+    far = [(3.1e6, -2.7e5), (3.8e6, -1.7e5), (3.3e6, 2.2e5)]
+    base = [square(0, 0, 10), square(2, 2, 6, clockwise=True), square(4, 4, 2), square(10, 0, 10),
+            circle(30, 5, 4), circle(30, 5, 2), square(26, 1, 8), polygon_rows(far),
+            polygon_rows([(0, 0), (20, 0), (20, 10), (0, 10)])]
+    out = []
+    for k, rows in enumerate(base):
+        for copy in range(1 + k % 5):
+            if copy % 3 == 1 and rows[0][0] == 1.0 and len(rows) > 2:
+                out.append(reversed_rows(rows))
+            elif copy % 3 == 2 and all(r[0] != ARC for r in rows):
+                out.append(rows[1:-1] and [M(*rows[1][1:3])] + rows[2:] + [L(*rows[1][1:3])])
+            else:
+                out.append(rows)
+    return out
+
+
+# A contour that lies inside a copy of itself: its infinite vertex is off
+# every edge and counts as inside.
+SELF_HOLDING = [(-1, 0), (-1e308, 1e308), (math.inf, math.inf), (-math.inf, 1), (1, 1e308)]
+
+
 def nested_rings(count, step=1.0):
     return [circle(0.0, 0.0, step * (k + 1), clockwise=k % 2 == 1) for k in range(count)]
 
@@ -500,7 +533,9 @@ def nested_rings(count, step=1.0):
     # circles of one Arc row each, nested, and squares in and across them
     [one_row_circle(0.0, 0.0, k + 1.0, clockwise=k % 2 == 1) for k in range(12)] +
     [square(k - 0.25, -0.25, 0.5, clockwise=k % 3 == 0) for k in range(-12, 13)],
-], ids=["nested", "nested-large", "identical", "touching", "tiled", "one-row-circles"])
+    duplicated_drawing(),
+    [polygon_rows(SELF_HOLDING)] * 2 + [polygon_rows(SELF_HOLDING)] * 3 + [square(-2, -1, 4)] * 2,
+], ids=["nested", "nested-large", "identical", "touching", "tiled", "one-row-circles", "duplicated", "self-holding"])
 def test_hard_drawings_match_every_pair(contours):
     assert_every_routine_matches_every_pair(contours)
 

@@ -61,25 +61,24 @@ def signed_area(g):
 
 def test_normalize_winding_orders_of_the_drawing(contours):
     result = path.normalize_winding_orders(contours)
-    # Open contours first; the twins contain each other's start, so each is
-    # at depth 1 and turned clockwise.
-    assert [rows_of(g) for g in result] == [OPEN, OUTLINE, HOLE1, HOLE2, ISLAND,
-                                           rows_of(path.reverse_contour(geometry(TWIN))),
-                                           rows_of(path.reverse_contour(geometry(TWIN)))]
+    # Open contours first; the twins lie along each other's edges, so neither
+    # is inside the other and both stay counter-clockwise.
+    assert [rows_of(g) for g in result] == [OPEN, OUTLINE, HOLE1, HOLE2, ISLAND, TWIN, TWIN]
     assert all(g is not c for g in result for c in contours)
 
 
 def test_filter_to_external_contours_returns_the_callers_objects(contours):
     result = path.filter_to_external_contours(contours)
-    assert result == [contours[0], contours[3]]
-    assert result[0] is contours[0] and result[1] is contours[3]
+    # Where rows come back unchanged, the first of the caller's objects with
+    # those rows: both twins come back as the first one.
+    assert [next(k for k, c in enumerate(contours) if c is g) for g in result] == [0, 3, 5, 5]
 
 
 def test_remove_inner_edges_of_the_drawing(drawing):
     drawing.last_move_to = (7.0, 8.0, 9.0)
     drawing.uniform_scalable = False
     for result in (path.remove_inner_edges(drawing), drawing.remove_inner_edges()):
-        assert rows_of(result) == OUTLINE + ISLAND + OPEN
+        assert rows_of(result) == OUTLINE + ISLAND + TWIN + TWIN + OPEN
         assert result.last_move_to == (7.0, 8.0, 9.0)
         assert result.uniform_scalable is True
         assert result is not drawing
@@ -92,19 +91,19 @@ def test_split_into_components_of_the_drawing(drawing):
     by_method = drawing.split_into_components()
     for result in (by_function, by_method):
         # Members in the order the traversal takes them off its stack; the
-        # open path belongs to no component.
-        assert [rows_of(g) for g in result] == [OUTLINE + ISLAND + HOLE2 + HOLE1, TWIN + TWIN]
+        # open path belongs to no component, and neither twin holds the other.
+        assert [rows_of(g) for g in result] == [OUTLINE + ISLAND + HOLE2 + HOLE1, TWIN, TWIN]
         assert all(g.last_move_to == (0.0, 0.0, 0.0) and g.uniform_scalable is False for g in result)
 
 
 def test_split_inner_and_outer_contours_of_the_drawing(contours, drawing):
     inner, outer = path.split_inner_and_outer_contours(contours)
     positions = [[next(k for k, c in enumerate(contours) if c is g) for g in side] for side in (inner, outer)]
-    assert positions == [[1, 2, 5, 6], [0, 3, 4]]
+    assert positions == [[1, 2], [0, 3, 4, 5, 6]]
 
     m_inner, m_outer = drawing.split_inner_and_outer_contours()
-    assert [rows_of(g) for g in m_inner] == [HOLE1, HOLE2, TWIN, TWIN]
-    assert [rows_of(g) for g in m_outer] == [OUTLINE, ISLAND, OPEN]
+    assert [rows_of(g) for g in m_inner] == [HOLE1, HOLE2]
+    assert [rows_of(g) for g in m_outer] == [OUTLINE, ISLAND, OPEN, TWIN, TWIN]
 
 
 def test_get_valid_contours_data_of_the_drawing(contours):
@@ -158,9 +157,11 @@ def test_external_contours_of_a_clockwise_square_is_a_new_object():
 def test_only_the_rows_decide_the_identity_match():
     a = geometry(square(0, 0, 4), last_move_to=(5.0, 5.0, 5.0), uniform_scalable=False)
     assert path.filter_to_external_contours([a])[0] is a
-    # Equal contours contain each other's first point: both are holes.
+    # Equal contours lie along each other: both are external, and both come
+    # back as the first of them, whatever its other fields.
     b = geometry(square(0, 0, 4))
-    assert path.filter_to_external_contours([a, b]) == []
+    result = path.filter_to_external_contours([b, a])
+    assert len(result) == 2 and all(r is b for r in result)
 
 
 # A circle drawn as one full arc has two end points, so it holds no probe:
@@ -392,3 +393,135 @@ def test_method_borrow_conflicts():
 
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         g.move_to(Splits(), 0.0)
+
+
+# Shared edges and duplicates ---------------------------------------------------------------
+# A contour lies inside another by the first of its points (vertices, then
+# edge midpoints) that is off the other's boundary; one wholly along the
+# other's boundary is not inside it.
+
+def polygon_rows(points):
+    return [M(*points[0])] + [L(*p) for p in points[1:]] + [L(*points[0])]
+
+
+def started_at(points, k, clockwise=False):
+    """The cycle of points from its k-th one, in either direction."""
+    pts = points[k:] + points[:k]
+    return pts[:1] + pts[1:][::-1] if clockwise else pts
+
+
+def half_arc_circle(cx, cy, r):
+    return [M(cx + r, cy), row(ARC, cx - r, cy, 0, -r, 0, 0), row(ARC, cx + r, cy, 0, r, 0, 0)]
+
+
+UNIT = [(0, 0), (1, 0), (1, 1), (0, 1)]
+RIGHT = [(1, 0), (2, 0), (2, 1), (1, 1)]
+FRAME = [(0, 0), (10, 0), (10, 10), (0, 10)]
+
+
+def table(n=3):
+    """n x n cells of a table, each from another corner, every other one
+    drawn clockwise."""
+    return [polygon_rows(started_at([(x, y), (x + 1, y), (x + 1, y + 1), (x, y + 1)], (x + y) % 4, (x + 2 * y) % 2 == 1))
+            for y in range(n) for x in range(n)]
+
+
+def tiling(n=8, frame=False):
+    """A map of (n - 1)^2 quadrilateral regions on a jittered grid (the
+    grid points shared exactly), each from another corner and either way
+    round; with frame, the map's own outline drawn around them as well."""
+    def grid(i, j):
+        inner = 0 < i < n - 1 and 0 < j < n - 1
+        return (i + (0.3 * math.sin(7 * i + 3 * j) if inner else 0.0), j + (0.3 * math.cos(5 * i - 2 * j) if inner else 0.0))
+    cells = [polygon_rows(started_at([grid(i, j), grid(i + 1, j), grid(i + 1, j + 1), grid(i, j + 1)],
+                                     (i * 3 + j) % 4, (i + j) % 3 == 0))
+             for j in range(n - 1) for i in range(n - 1)]
+    if frame:
+        border = [grid(i, 0) for i in range(n)] + [grid(n - 1, j) for j in range(1, n)] + \
+            [grid(i, n - 1) for i in range(n - 2, -1, -1)] + [grid(0, j) for j in range(n - 2, 0, -1)]
+        cells.insert(len(cells) // 2, polygon_rows(border))
+    return cells
+
+
+# (contours, positions of the holes, number of components)
+SHARED_EDGE_CASES = {
+    "right square from its shared corner": ([polygon_rows(UNIT), polygon_rows(RIGHT)], [], 2),
+    "right square from its far corner": ([polygon_rows(UNIT), polygon_rows(started_at(RIGHT, 1))], [], 2),
+    "right square clockwise": ([polygon_rows(UNIT), polygon_rows(started_at(RIGHT, 0, True))], [], 2),
+    "table of 3 x 3 cells": (table(), [], 9),
+    "two circles of half arcs": ([half_arc_circle(0, 0, 5)] * 2, [], 2),
+    "one square": ([polygon_rows(UNIT)], [], 1),
+    "2 identical squares": ([polygon_rows(UNIT)] * 2, [], 2),
+    "3 identical squares": ([polygon_rows(UNIT)] * 3, [], 3),
+    "7 identical squares": ([polygon_rows(UNIT)] * 7, [], 7),
+    "duplicates either way round and restarted": (
+        [polygon_rows(UNIT), polygon_rows(started_at(UNIT, 0, True)), polygon_rows(started_at(UNIT, 2)),
+         polygon_rows(UNIT)], [], 4),
+    "duplicates far from the origin": ([polygon_rows([(3.1e6 + x * 7e5, -2.7e5 + y * 3e5 + x * 1e5)
+                                                      for x, y in UNIT])] * 3, [], 3),
+    "hole touching its outline at its first vertex": (
+        [polygon_rows(FRAME), polygon_rows([(0, 5), (3, 3), (3, 7)])], [1], 1),
+    "hole sharing an edge with its outline (a notch)": (
+        [polygon_rows(FRAME), polygon_rows([(0, 4), (4, 4), (4, 6), (0, 6)])], [1], 1),
+    "hole drawn from corners of its outline (a diamond)": (
+        [polygon_rows(FRAME), polygon_rows([(5, 0), (10, 5), (5, 10), (0, 5)])], [1], 1),
+    "outline drawn twice with a hole": (
+        [polygon_rows(FRAME), polygon_rows(FRAME), polygon_rows([(2, 2), (4, 2), (4, 4), (2, 4)])], [], 1),
+    "map of 49 regions": (tiling(), [], 49),
+    "map of 49 regions inside its own outline": (tiling(frame=True), [k for k in range(50) if k != 24], 1),
+}
+
+
+def drawn_the_other_way(contours):
+    return [rows_of(path.reverse_contour(geometry(rows))) for rows in contours]
+
+
+@pytest.mark.parametrize("reverse", [False, True], ids=["as drawn", "reversed"])
+@pytest.mark.parametrize("name", list(SHARED_EDGE_CASES))
+def test_shared_edges_and_duplicates_nest_by_the_first_point_off_the_boundary(name, reverse):
+    contours, holes, components = SHARED_EDGE_CASES[name]
+    if reverse:
+        contours = drawn_the_other_way(contours)
+    objects = [geometry(rows) for rows in contours]
+    outer = [k for k in range(len(contours)) if k not in holes]
+
+    normalized = path.normalize_winding_orders(objects)
+    assert [signed_area(g) > 0 for g in normalized] == [k not in holes for k in range(len(contours))]
+    external = path.filter_to_external_contours(objects)
+    assert [rows_of(g) for g in external] == [rows_of(normalized[k]) for k in outer]
+    inner, others = path.split_inner_and_outer_contours(objects)
+    assert [objects.index(g) for g in inner] == holes
+    whole = geometry(sum(contours, []))
+    assert rows_of(path.remove_inner_edges(whole)) == sum((rows_of(g) for g in external), [])
+    assert len(path.split_into_components(whole)) == components
+    m_inner, m_outer = whole.split_inner_and_outer_contours()
+    assert [rows_of(g) for g in m_inner] == [contours[k] for k in holes]
+
+
+@pytest.mark.parametrize("name", ["right square from its shared corner", "right square from its far corner",
+                                  "table of 3 x 3 cells", "7 identical squares", "map of 49 regions"])
+def test_grow_keeps_outlines_that_share_an_edge_or_repeat_apart(name):
+    contours, _, _ = SHARED_EDGE_CASES[name]
+    grown = geometry(sum(contours, [])).grow(0.0)
+    # Each outline comes back on its own: no one is cut out of another.
+    pieces = path.split_into_contours(grown)
+    assert len(pieces) == len(contours)
+    assert sum(abs(signed_area(p)) for p in pieces) == pytest.approx(
+        sum(abs(signed_area(geometry(rows))) for rows in contours))
+
+
+@pytest.mark.parametrize("spot", [(1, 1), (1, 2), (2, 1), (4, 2)])
+def test_nan_vertices_next_to_copies_and_shared_edges_do_not_crash(spot):
+    broken = [list(r) for r in polygon_rows(UNIT)]
+    broken[spot[0]][spot[1]] = math.nan
+    contours = [broken, polygon_rows(UNIT), polygon_rows(RIGHT), polygon_rows(UNIT)]
+    objects = [geometry(rows) for rows in contours]
+    assert len(path.normalize_winding_orders(objects)) == 4
+    inner, outer = path.split_inner_and_outer_contours(objects)
+    # The whole squares still lie along each other, whatever the broken one does.
+    assert not {1, 2, 3} & {objects.index(g) for g in inner}
+    whole = geometry(sum(contours, []))
+    path.filter_to_external_contours(objects)
+    path.remove_inner_edges(whole)
+    path.split_into_components(whole)
+    whole.grow(0.1)

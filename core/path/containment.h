@@ -4,6 +4,21 @@
 // outline is gathered and prepared when a probe first reaches its box: on a
 // sheet of separate contours no probe reaches another contour's box, and
 // none is ever made.
+//
+// Whether a contour lies inside another (contour_inside) is decided by
+// points of its own vertex list, tried in a fixed order: every vertex from
+// the first, then the midpoint of every edge from the first (edge k runs
+// from vertex k to vertex k + 1, the last edge back to vertex 0). A point
+// that lies on the other contour's boundary (where the containment rule's
+// on-edge test holds) decides nothing; the first point off it decides. The
+// midpoint of an edge that is also one of the other's edges (the same two
+// end points, either way round) lies on its boundary, as the on-edge test
+// finds in exact arithmetic: it is not tried, since far from the origin its
+// rounding can put it a hair off the edge. A
+// contour whose every point lies on the other's boundary (a copy of it, or
+// one drawn along its edges) is not inside it. So outlines that share an
+// edge are never inside each other, whichever vertex they start from, while
+// a hole that touches its outline at its first vertex is still inside.
 #pragma once
 
 #include <cstddef>
@@ -30,11 +45,53 @@ public:
     Outline& operator=(const Outline&) = delete;
 
     bool contains(Point p);
+    PointPlace locate(Point p);
+
+    std::span<const Point> vertices() const { return vertices_; }
+
+    // Whether a to b, either way round, is one of the edges (the closing one
+    // included), end points compared as floats; the edges are sorted on
+    // first use.
+    bool has_edge(Point a, Point b);
 
 private:
     Polygon own_;
+    std::span<const Point> vertices_;
     PreparedPolygon prepared_;
+    std::vector<std::pair<Point, Point>> edges_;  // sorted, each lesser end first; none with a NaN
+    bool edges_sorted_ = false;
 };
+
+// The midpoint of an edge, the same whichever end comes first.
+inline Point edge_midpoint(Point a, Point b) { return Point{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
+
+// Whether a contour lies inside another by the points of its vertex list,
+// in the order above: place_of(q) tells where q lies against the other
+// contour (a routine's own bounds test folded in: a point outside them is
+// Outside), edge_of_other(a, b) whether a to b is one of its edges; `first`
+// is vertex 0, and vertices_of() gives the whole list, asked for only when
+// vertex 0 lies on the other's boundary. A step per point tried.
+template <class PlaceOf, class EdgeOf, class VerticesOf>
+bool contour_inside(Point first, PlaceOf&& place_of, EdgeOf&& edge_of_other, VerticesOf&& vertices_of) {
+    count_steps();
+    const PointPlace p0 = place_of(first);
+    if (p0 != PointPlace::Boundary) return p0 == PointPlace::Inside;
+    const std::span<const Point> v = vertices_of();
+    const size_t n = v.size();
+    for (size_t k = 1; k < n; ++k) {
+        count_steps();
+        const PointPlace p = place_of(v[k]);
+        if (p != PointPlace::Boundary) return p == PointPlace::Inside;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        count_steps();
+        const Point a = v[k], b = v[k + 1 == n ? 0 : k + 1];
+        if (edge_of_other(a, b)) continue;
+        const PointPlace p = place_of(edge_midpoint(a, b));
+        if (p != PointPlace::Boundary) return p == PointPlace::Inside;
+    }
+    return false;
+}
 
 // Contours given by their boxes and outlines: outline_of(k) returns contour
 // k's Outline (as a prvalue), and is called at most once for each k. The
@@ -74,11 +131,26 @@ public:
     }
 
     // Whether contour k's outline contains p, the outline made on first use.
-    bool contains(size_t k, Point p) {
+    bool contains(size_t k, Point p) { return outline(k).contains(p); }
+    PointPlace locate(size_t k, Point p) { return outline(k).locate(p); }
+
+    // Contour k's outline, made on first use.
+    Outline& outline(size_t k) {
         if (outlines_.empty()) outlines_.resize(size());
         // Initialised from the prvalue itself: an Outline is never moved.
         if (!outlines_[k]) outlines_[k] = std::unique_ptr<Outline>(new Outline(outline_of_(k)));
-        return outlines_[k]->contains(p);
+        return *outlines_[k];
+    }
+
+    // Whether contour `inner` lies inside contour `outer` (contour_inside),
+    // both by their outlines; place_in_bounds(q, place) narrows the outer
+    // outline's place of q by the routine's own bounds test. `first` is
+    // vertex 0 of inner's outline.
+    template <class InBounds>
+    bool inside(size_t inner, Point first, size_t outer, InBounds&& place_in_bounds) {
+        return contour_inside(
+            first, [&](Point q) { return place_in_bounds(q, locate(outer, q)); },
+            [&](Point a, Point b) { return outline(outer).has_edge(a, b); }, [&] { return outline(inner).vertices(); });
     }
 
 private:

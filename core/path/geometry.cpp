@@ -111,7 +111,7 @@ Geometry from_points(const Polygon3D& points, bool close) {
     return g;
 }
 
-bool rows_eq(const CommandRows& a, const CommandRows& b) noexcept {
+bool rows_eq(std::span<const CommandRow> a, std::span<const CommandRow> b) noexcept {
     if (a.size() != b.size()) return false;
     for (size_t r = 0; r < a.size(); ++r) {
         for (size_t c = 0; c < 8; ++c) {

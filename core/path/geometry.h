@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/types.h"
@@ -50,7 +51,7 @@ Geometry synced_copy(const Geometry& g);
 bool geometry_eq(const Geometry& a, const Geometry& b) noexcept;
 
 // Rows compared value by value as floats (NaN never equal, -0.0 equals 0.0).
-bool rows_eq(const CommandRows& a, const CommandRows& b) noexcept;
+bool rows_eq(std::span<const CommandRow> a, std::span<const CommandRow> b) noexcept;
 
 // SipHash-1-3 (key 0) of the data rows' bit patterns, zeros and NaNs
 // canonicalised so that equal records hash equally; -1 is mapped to -2.

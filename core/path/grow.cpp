@@ -93,8 +93,8 @@ struct GrowInput {
 };
 
 // The parent of each contour: of the larger contours that hold its bounds,
-// do not cross it and contain its first vertex, the smallest (the first of
-// equal ones). The index gives the contours that hold its bounds; they are
+// do not cross it and contain it (contour_inside, by its ring's points),
+// the smallest (the first of equal ones). The index gives the contours that hold its bounds; they are
 // tried smallest first (earlier first among equal areas), so the first to
 // pass both full tests is the parent. Each contour's parent is found on its
 // own, so the contours are taken in the index's order, for its cache.
@@ -127,7 +127,7 @@ std::vector<size_t> find_parents(const GrowInput& in) {
             std::pop_heap(candidates.begin(), end, later);
             const size_t s = *(end - 1);
             if (find_any_intersection(in.rows_of(k), in.rows_of(s), false, false)) continue;
-            if (!containment.contains(s, in.firsts[k])) continue;
+            if (!containment.inside(k, in.firsts[k], s, [](Point, PointPlace place) { return place; })) continue;
             parent[k] = s;
             break;
         }

@@ -34,7 +34,7 @@ HashKey process_hash_key() noexcept { return the_key(); }
 
 void set_process_hash_key(HashKey key) noexcept { the_key() = key; }
 
-bool rows_hash(const CommandRows& rows, uint64_t& out, HashKey key) noexcept {
+bool rows_hash(std::span<const CommandRow> rows, uint64_t& out, HashKey key) noexcept {
     KeyedHash h(key);
     h.add_bits(rows.size());
     bool nan = false;

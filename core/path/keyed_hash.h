@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/bits.h"
 #include "core/path/siphash.h"
@@ -41,6 +42,6 @@ private:
 
 // The hash of rows for a table keyed by rows_eq: the row count, then every
 // value in order. False for rows holding a NaN, which equal nothing.
-bool rows_hash(const CommandRows& rows, uint64_t& out, HashKey key = process_hash_key()) noexcept;
+bool rows_hash(std::span<const CommandRow> rows, uint64_t& out, HashKey key = process_hash_key()) noexcept;
 
 }  // namespace vardel

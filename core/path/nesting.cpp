@@ -15,6 +15,8 @@
 #include "core/path/box_tree.h"
 #include "core/path/containment.h"
 #include "core/path/contours.h"
+#include "core/path/first_equal.h"
+#include "core/path/keyed_hash.h"
 #include "core/path/queries.h"
 #include "core/shape/arc.h"
 #include "core/tolerance.h"
@@ -131,9 +133,9 @@ void check_rows_decode(std::span<const CommandRow> rows) {
     }
 }
 
-// A closed contour as the containment counts see it: its probe point (the
-// first end point) and the box of its end-point outline, where alone its
-// outline can hold a point.
+// A closed contour as the containment counts see it: its first probe point
+// (the first end point) and the box of its end-point outline, where alone
+// its outline can hold a point or have one on its boundary.
 struct Probe {
     Point point;
     Rect box;
@@ -141,38 +143,107 @@ struct Probe {
 
 Probe probe_of(std::span<const CommandRow> rows) { return Probe{first_end_point(rows), vertex_box(EndPointRun(rows))}; }
 
-// For each probed contour, whether an odd number of the others contain its
-// probe point: their bounding rect holds it (inclusive, a comparison with
-// NaN counts as inside) and so does the library's containment rule on their
-// end-point outline. The index over the outlines' boxes only narrows the
-// search; a contour whose box holds the point has its bounding rect
-// (bounds_of) and its outline (outline_of) taken, once, and tested. Probes
-// are taken in the index's order, for its cache.
-template <class BoundsOf, class OutlineOf>
-std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, BoundsOf&& bounds_of, OutlineOf&& outline_of) {
+// For each probed contour, the first of the probed contours whose rows
+// equal its own (rows_eq), or itself. Contours with equal rows get the same
+// answer from every containment test here, as the inner contour and as the
+// outer one: the tests read nothing but the rows. Only contours that share
+// a probe, a box and a row count can be equal, and only those have their
+// rows hashed (under the process's key, so that no input can make unequal
+// ones meet) and compared; a contour with a NaN is equal to none.
+template <class RowsOf>
+std::vector<size_t> first_equal_contours(const std::vector<Probe>& probes, RowsOf&& rows_of) {
+    const size_t n = probes.size();
+    const auto same_probe = [&](size_t a, size_t b) {
+        const Probe &p = probes[a], &q = probes[b];
+        return rows_of(a).size() == rows_of(b).size() && p.point.x == q.point.x && p.point.y == q.point.y &&
+               p.box.min_x == q.box.min_x && p.box.min_y == q.box.min_y && p.box.max_x == q.box.max_x &&
+               p.box.max_y == q.box.max_y;
+    };
+    std::vector<HashedItem<size_t>> entries;
+    entries.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Probe& p = probes[i];
+        KeyedHash h;
+        h.add_bits(rows_of(i).size());
+        for (double v : {p.point.x, p.point.y, p.box.min_x, p.box.min_y, p.box.max_x, p.box.max_y}) h.add(v);
+        entries.push_back(HashedItem<size_t>{h.finish(), i, i});
+    }
+    count_steps(n);
+    std::vector<size_t> first(n, kNoEqual);
+    match_first_equal(entries, n, kFirstEqualPartSize, same_probe, first);
+    std::vector<uint8_t> shared(n, 0);  // whether another contour has the same probe
+    for (size_t i = 0; i < n; ++i) {
+        if (first[i] != kNoEqual && first[i] != i) shared[i] = shared[first[i]] = 1;
+    }
+    entries.clear();
+    for (size_t i = 0; i < n; ++i) {
+        first[i] = i;
+        uint64_t hash = 0;
+        if (!shared[i]) continue;
+        count_steps(rows_of(i).size());
+        if (rows_hash(rows_of(i), hash)) entries.push_back(HashedItem<size_t>{hash, i, i});
+    }
+    match_first_equal(
+        entries, n, kFirstEqualPartSize, [&](size_t a, size_t b) { return rows_eq(rows_of(a), rows_of(b)); }, first);
+    return first;
+}
+
+// For each probed contour, whether an odd number of the others contain it
+// (contour_inside on their end-point outlines, its points within their
+// bounding rect: inclusive, a comparison with NaN counts as inside). The
+// index over the outlines' boxes only narrows the search to the contours
+// whose box holds the first point, outside which no point decides for
+// inside; such a contour has its bounding rect (bounds_of) and its outline
+// (outline_of) taken, once, and tested. Contours with equal rows are tested
+// once, by the first of them, each counting as many times as there are of
+// them. Probes are taken in the index's order, for its cache.
+template <class RowsOf, class BoundsOf, class OutlineOf>
+std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, RowsOf&& rows_of, BoundsOf&& bounds_of,
+                                     OutlineOf&& outline_of) {
     const size_t n = probes.size();
     std::vector<uint8_t> odd(n, 0);
     if (n < 2) return odd;
-    std::vector<Rect> boxes(n);
-    for (size_t i = 0; i < n; ++i) boxes[i] = probes[i].box;
-    Containment containment(boxes, [&](size_t j) { return Outline(outline_of(j)); });
+    const std::vector<size_t> first = first_equal_contours(probes, rows_of);
+    std::vector<size_t> tested;  // the first contour of each set of equal ones
+    std::vector<uint8_t> odd_count(n, 0);  // whether a first contour has an odd number of equal ones
+    for (size_t i = 0; i < n; ++i) {
+        if (first[i] == i) tested.push_back(i);
+        odd_count[first[i]] ^= 1;
+    }
+    const size_t m = tested.size();
+    std::vector<Rect> boxes(m);
+    for (size_t t = 0; t < m; ++t) boxes[t] = probes[tested[t]].box;
+    Containment containment(boxes, [&](size_t t) { return Outline(outline_of(tested[t])); });
     std::vector<std::optional<Rect>> bounds;  // made on first use
-    containment.for_each_pair([&](size_t i) { return probes[i].point; },
-                              [&](size_t i, size_t j) {
-                                  const Point p = probes[i].point;
-                                  if (bounds.empty()) bounds.resize(n);
-                                  if (!bounds[j]) bounds[j] = bounds_of(j);
-                                  if (outside_rect(*bounds[j], p.x, p.y)) return;
-                                  if (containment.contains(j, p)) odd[i] ^= 1;
+    const auto inside = [&](size_t t, size_t u) {
+        const auto within_bounds = [&](Point q, PointPlace place) {
+            if (place != PointPlace::Inside) return place;
+            if (bounds.empty()) bounds.resize(m);
+            if (!bounds[u]) bounds[u] = bounds_of(tested[u]);
+            return outside_rect(*bounds[u], q.x, q.y) ? PointPlace::Outside : place;
+        };
+        return containment.inside(t, probes[tested[t]].point, u, within_bounds);
+    };
+    std::vector<uint8_t> odd_tested(m, 0);
+    containment.for_each_pair([&](size_t t) { return probes[tested[t]].point; },
+                              [&](size_t t, size_t u) {
+                                  if (odd_count[tested[u]] && inside(t, u)) odd_tested[t] ^= 1;
                               });
+    // The copies of a contour contain it as the contour contains itself.
+    for (size_t t = 0; t < m; ++t) {
+        if (!odd_count[tested[t]] && inside(t, t)) odd_tested[t] ^= 1;
+    }
+    std::vector<size_t> place(n, 0);
+    for (size_t t = 0; t < m; ++t) place[tested[t]] = t;
+    for (size_t i = 0; i < n; ++i) odd[i] = odd_tested[place[first[i]]];
     return odd;
 }
 
 // What normalize_winding_orders does with a list of contours: the non-empty
 // open ones are copied, in order; then every closed one, at even depth
 // counter-clockwise and at odd depth clockwise, is reversed where it is not.
-// The depth counts the other closed contours that contain its first end point
-// (their end-point outline, within their bounds).
+// The depth counts the other closed contours that contain it (contour_inside
+// by its end-point outline in theirs, within their bounds).
 struct WindingPlan {
     std::vector<size_t> open;  // indexes of the open contours, in order
     std::vector<size_t> closed;  // indexes of the closed contours, in order
@@ -198,7 +269,8 @@ WindingPlan plan_winding(std::span<const Geometry* const> contours) {
         plan.area.push_back(get_subpath_area(c.data, 0));
     }
     const std::vector<uint8_t> odd = odd_containment(
-        probes, [&](size_t i) { return get_drawn_bounds(contours[plan.closed[i]]->data); },
+        probes, [&](size_t i) { return std::span<const CommandRow>(contours[plan.closed[i]]->data); },
+        [&](size_t i) { return get_drawn_bounds(contours[plan.closed[i]]->data); },
         [&](size_t i) { return end_point_run(contours[plan.closed[i]]->data); });
     plan.reverse.resize(plan.closed.size());
     for (size_t i = 0; i < plan.closed.size(); ++i) plan.reverse[i] = (odd[i] == 0) != (plan.area[i] > 0.0);
@@ -212,55 +284,182 @@ std::vector<const Geometry*> pointers_to(const std::vector<Geometry>& contours) 
     return out;
 }
 
-// Which valid contours contain the first vertex of which, as the two-way
-// links between contours: for every ordered pair (i, j), i ascending, then j,
-// the pair is linked when the first vertex of j lies inside i; j is then a
+// Which valid contours contain which, as the two-way links between contours:
+// for every ordered pair (i, j), i ascending, then j, the pair is linked when
+// j lies inside i (contour_inside, flattened vertices); j is then a
 // neighbour of i and i of j, each list in the order of the pairs. The pairs
 // linking u are (i, u) with i < u, then (u, j), then (i, u) with i > u,
 // which is the order of u's list.
 //
 // The lists are not kept: the walk over the links asks for a contour's list
-// once, and wants only the neighbours it has not reached yet. They are found
-// when asked for: the contours whose box holds u's first vertex (the
-// containment test refuses any point outside the box of the vertices), and
-// the contours whose first vertex u's box holds. So nested contours cost no
-// memory per containing pair, and a pair is tested only while one of its
-// contours is still to be reached.
+// once, and wants only the neighbours it has not reached (marked) yet. They
+// are found when asked for: the contours whose box holds u's first vertex
+// (outside the box of the vertices a first vertex is off the boundary and not
+// inside), and the contours whose first vertex u's box holds. So nested
+// contours cost no memory per containing pair, and a pair is tested only
+// while one of its contours is still to be reached.
+//
+// Contours with equal rows have equal links, and are linked to each other
+// as a contour would be to itself: the search runs over one contour of each
+// set of equal ones, and a set's members are found in ascending order,
+// skipping the marked ones, so that copies of one contour cost about what
+// one does.
 template <class OutlineOf>
 class ContainmentLinks {
 public:
     // `boxes[i]` holds the box of contour i's vertices, `firsts[i]` its first
-    // vertex; outline_of(i) gives the Outline of its vertices. The vectors
-    // must outlive the links.
-    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, OutlineOf outline_of)
-        : boxes_(boxes), firsts_(firsts), containment_(boxes, std::move(outline_of)), firsts_index_(firsts) {}
+    // vertex, `equal[i]` the first contour whose rows equal its own (or i);
+    // outline_of(i) gives the Outline of its vertices.
+    ContainmentLinks(const std::vector<Rect>& boxes, const std::vector<Point>& firsts, const std::vector<size_t>& equal,
+                     OutlineOf outline_of)
+        : set_of_(equal.size()),
+          slot_of_(equal.size()),
+          marked_(equal.size(), false),
+          next_(equal.size() + 1),
+          start_(make_sets(equal)),
+          boxes_(gather(boxes)),
+          firsts_(gather(firsts)),
+          containment_(boxes_, SetOutline{this, std::move(outline_of)}),
+          firsts_index_(firsts_),
+          links_of_(start_.size() - 1, kNoLinks) {}
 
-    // f(v) for each neighbour v of u for which wanted(v) holds, in the order
-    // of u's list; a contour linked to u both ways comes twice, at each of
-    // its places.
-    template <class Wanted, class F>
-    void for_each_neighbour(size_t u, Wanted&& wanted, F&& f) {
-        const size_t n = boxes_.size();
+    bool marked(size_t v) const { return marked_[v]; }
+    void mark(size_t v) {
+        marked_[v] = true;
+        next_[slot_of_[v]] = slot_of_[v] + 1;
+    }
+
+    // f(v) for each unmarked neighbour v of u, in the order of u's list; a
+    // contour linked to u both ways comes twice, at each of its places.
+    template <class F>
+    void for_each_neighbour(size_t u, F&& f) {
+        const size_t n = marked_.size();
+        const size_t s = set_of_[u];
+        // The sets that hold u's set, and those it holds, among the sets
+        // that still have an unmarked member; kept for a set of copies, for
+        // its other members (a set once without unmarked members never has
+        // one again).
+        if (links_of_[s] == kNoLinks) {
+            holding_.clear(), held_.clear();
+            containment_.for_each_candidate(s, firsts_[s], [&](size_t t) {
+                if (has_unmarked(t) && inside(s, t)) holding_.push_back(t);
+            });
+            firsts_index_.for_each_within(boxes_[s], [&](size_t t) {
+                count_steps();
+                if (t != s && has_unmarked(t) && inside(t, s)) held_.push_back(t);
+            });
+            if (start_[s + 1] - start_[s] > 1) {
+                if (inside(s, s)) holding_.push_back(s), held_.push_back(s);
+                links_of_[s] = kept_.size();
+                kept_.push_back({holding_, held_});
+            }
+        }
+        const bool kept = links_of_[s] != kNoLinks;
+        const std::vector<size_t>& holding = kept ? kept_[links_of_[s]].first : holding_;
+        const std::vector<size_t>& held = kept ? kept_[links_of_[s]].second : held_;
         found_.clear();
-        const Point p = firsts_[u];
-        containment_.for_each_candidate(u, p, [&](size_t i) {
-            if (wanted(i) && containment_.contains(i, p)) found_.push_back({i < u ? i : 2 * n + i, i});
-        });
-        firsts_index_.for_each_within(boxes_[u], [&](size_t j) {
-            count_steps();
-            if (j != u && wanted(j) && containment_.contains(u, firsts_[j])) found_.push_back({n + j, j});
-        });
+        for (size_t t : holding) {
+            for_each_unmarked(t, [&](size_t i) {
+                if (i != u) found_.push_back({i < u ? i : 2 * n + i, i});
+            });
+        }
+        for (size_t t : held) {
+            for_each_unmarked(t, [&](size_t j) {
+                if (j != u) found_.push_back({n + j, j});
+            });
+        }
         std::sort(found_.begin(), found_.end());
         count_steps(found_.size());
         for (const auto& [place, v] : found_) f(v);
     }
 
 private:
-    const std::vector<Rect>& boxes_;
-    const std::vector<Point>& firsts_;
-    Containment<OutlineOf> containment_;
-    const PointIndex firsts_index_;
+    static constexpr size_t kNoLinks = SIZE_MAX;
+
+    // The outline of a set: that of its first member.
+    struct SetOutline {
+        const ContainmentLinks* links;
+        OutlineOf of;
+        Outline operator()(size_t s) { return of(links->members_[links->start_[s]]); }
+    };
+
+    // The sets of contours with equal rows, numbered in the order of their
+    // first members: the members of set s, ascending, in the slots
+    // start[s] .. start[s + 1] of members_; returns start.
+    std::vector<size_t> make_sets(const std::vector<size_t>& equal) {
+        const size_t n = equal.size();
+        std::vector<size_t> number(n), start(1, 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (equal[i] == i) {
+                number[i] = start.size() - 1;
+                start.push_back(0);
+            }
+            set_of_[i] = number[equal[i]];
+            ++start[set_of_[i] + 1];
+        }
+        for (size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+        members_.resize(n);
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            slot_of_[i] = fill[set_of_[i]]++;
+            members_[slot_of_[i]] = i;
+        }
+        for (size_t k = 0; k <= n; ++k) next_[k] = k;
+        count_steps(2 * n);
+        return start;
+    }
+
+    template <class T>
+    std::vector<T> gather(const std::vector<T>& per_contour) const {
+        std::vector<T> out;
+        out.reserve(start_.size() - 1);
+        for (size_t s = 0; s + 1 < start_.size(); ++s) out.push_back(per_contour[members_[start_[s]]]);
+        return out;
+    }
+
+    // The first slot from k on whose member is unmarked (n when none), the
+    // slots passed over made to point past the marked ones.
+    size_t first_unmarked(size_t k) {
+        size_t r = k;
+        while (next_[r] != r) r = next_[r], count_steps();
+        while (next_[k] != k) {
+            const size_t later = next_[k];
+            next_[k] = r;
+            k = later;
+        }
+        return r;
+    }
+
+    bool has_unmarked(size_t s) { return first_unmarked(start_[s]) < start_[s + 1]; }
+
+    template <class F>
+    void for_each_unmarked(size_t s, F&& f) {
+        for (size_t k = first_unmarked(start_[s]); k < start_[s + 1]; k = first_unmarked(k + 1)) {
+            count_steps();
+            f(members_[k]);
+        }
+    }
+
+    // Whether the contours of set `inner` lie inside those of set `outer`;
+    // no bounds test of its own: the place on the outline decides.
+    bool inside(size_t inner, size_t outer) {
+        return containment_.inside(inner, firsts_[inner], outer, [](Point, PointPlace place) { return place; });
+    }
+
+    std::vector<size_t> set_of_;  // per contour
+    std::vector<size_t> slot_of_;  // per contour: its slot in members_
+    std::vector<bool> marked_;  // per contour
+    std::vector<size_t> next_;  // per slot (and one past): itself when unmarked, else a later slot to look at
+    std::vector<size_t> members_;  // per slot
+    const std::vector<size_t> start_;  // per set, and one past
+    const std::vector<Rect> boxes_;  // per set, of its first member
+    const std::vector<Point> firsts_;  // per set
+    Containment<SetOutline> containment_;  // over the sets
+    const PointIndex firsts_index_;  // over the sets
+    std::vector<size_t> links_of_;  // per set: its kept links, or kNoLinks
+    std::vector<std::pair<std::vector<size_t>, std::vector<size_t>>> kept_;  // (holding, held)
     std::vector<std::pair<size_t, size_t>> found_;  // (place in the list, neighbour)
+    std::vector<size_t> holding_, held_;  // the sets of a single contour's links
 };
 
 }  // namespace
@@ -376,7 +575,7 @@ Geometry remove_inner_edges(const Geometry& geometry) {
     // The winding of the closed contours, then the external ones among
     // them: of area above 1e-9 as normalized.
     const std::vector<uint8_t> odd = odd_containment(
-        probes,
+        probes, [&](size_t i) { return rows_between(rows, closed[i].begin, closed[i].end); },
         [&](size_t i) {
             const std::span<const CommandRow> c = rows_between(rows, closed[i].begin, closed[i].end);
             contour.assign(c.begin(), c.end());
@@ -464,16 +663,20 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
         }
         return Outline(std::move(vertices));
     };
-    ContainmentLinks links(boxes, firsts, outline_of);
+    std::vector<Probe> probes(n);
+    for (size_t i = 0; i < n; ++i) probes[i] = Probe{firsts[i], boxes[i]};
+    const std::vector<size_t> equal =
+        first_equal_contours(probes, [&](size_t i) { return rows_between(rows, valid[i].begin, valid[i].end); });
+    probes = {};
+    ContainmentLinks links(boxes, firsts, equal, outline_of);
 
     // Depth-first from each unmarked contour in turn; members in the order
     // they come off the stack.
     std::vector<Geometry> out;
-    std::vector<bool> marked(n, false);
     std::vector<size_t> stack, members;
     for (size_t i = 0; i < n; ++i) {
-        if (marked[i]) continue;
-        marked[i] = true;
+        if (links.marked(i)) continue;
+        links.mark(i);
         stack.assign(1, i);
         members.clear();
         size_t total = 0;
@@ -482,14 +685,12 @@ std::vector<Geometry> split_into_components(const Geometry& geometry) {
             stack.pop_back();
             members.push_back(u);
             total += valid[u].end - valid[u].begin;
-            links.for_each_neighbour(
-                u, [&](size_t v) { return !marked[v]; },
-                [&](size_t v) {
-                    if (!marked[v]) {
-                        marked[v] = true;
-                        stack.push_back(v);
-                    }
-                });
+            links.for_each_neighbour(u, [&](size_t v) {
+                if (!links.marked(v)) {
+                    links.mark(v);
+                    stack.push_back(v);
+                }
+            });
         }
         Geometry component;
         component.uniform_scalable = geometry.uniform_scalable;
@@ -516,7 +717,8 @@ InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> 
         probes.push_back(probe_of(rows));
     }
     const std::vector<uint8_t> odd = odd_containment(
-        probes, [&](size_t i) { return get_drawn_bounds(contours[probed[i]]->data); },
+        probes, [&](size_t i) { return std::span<const CommandRow>(contours[probed[i]]->data); },
+        [&](size_t i) { return get_drawn_bounds(contours[probed[i]]->data); },
         [&](size_t i) { return end_point_run(contours[probed[i]]->data); });
     InnerOuterSplit split;
     size_t next = 0;

@@ -12,10 +12,15 @@
 // the winding and inner/outer routines, behind an inclusive bounds test.
 // Bounds are those of what the rows draw (get_drawn_bounds), in which an Arc
 // row drawn as a full circle counts as its circle.
+// Either way a contour lies inside another by contour_inside
+// (core/path/containment.h): the first of its vertices, then of its edge
+// midpoints, that is off the other's boundary decides, so outlines that
+// share edges and copies of one outline are not inside each other.
 //
 // Containment candidates come from an index over boxes, so separate contours
 // cost near-linear time; contours nested inside each other still cost a test
-// per containing pair, which is what the answer is made of. A contour's
+// per containing pair, which is what the answer is made of; copies of one
+// contour (equal rows) are tested once for them all. A contour's
 // outline is only gathered once another contour's probe falls within its
 // bounds, and the routines on one whole record work on its rows in place,
 // cutting no contour into a record of its own.
@@ -128,7 +133,7 @@ std::vector<SourcedContour> filter_to_external_contour_sources(std::span<const G
 // the input's last_move_to; an input without contours gives a new empty one.
 Geometry remove_inner_edges(const Geometry& geometry);
 
-// Groups of valid contours linked by containment of a first vertex, each in
+// Groups of valid contours linked by containment (contour_inside), each in
 // one new record (last_move_to the origin, the input's uniform_scalable).
 // Fewer than 2 contours give one copy of the whole input; invalid contours
 // belong to no group.
@@ -140,7 +145,7 @@ struct InnerOuterSplit {
 };
 
 // A closed contour of area above 1e-9 is inner when an odd number of the
-// other such contours contain its first end point; every other contour
+// other such contours contain it (contour_inside); every other contour
 // (empty, open, degenerate) is outer.
 InnerOuterSplit split_inner_and_outer_contours(const std::vector<Geometry>& contours);
 InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> contours);

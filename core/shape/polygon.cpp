@@ -47,33 +47,37 @@ void append_chain(std::span<const Point> points, std::vector<Point>& stack, Poly
 
 using namespace point_in_polygon_rule;
 
-// Boundary points count as inside; else even-odd crossings. `edges` yields
-// each edge that can act on py once, in any order; edge e joins vertex e to
-// vertex e + 1, the last vertex to the first.
+// Boundary points first; else even-odd crossings. `edges` yields each edge
+// that can act on py once, in any order; edge e joins vertex e to vertex
+// e + 1, the last vertex to the first.
 template <class Edges>
-bool edges_hold(double px, double py, std::span<const Point> polygon, const Edges& edges) {
+PointPlace edges_place(double px, double py, std::span<const Point> polygon, const Edges& edges) {
     const size_t n = polygon.size();
     for (const size_t e : edges) {
-        if (on_edge(polygon[e], polygon[e + 1 == n ? 0 : e + 1], px, py)) return true;
+        if (on_edge(polygon[e], polygon[e + 1 == n ? 0 : e + 1], px, py)) return PointPlace::Boundary;
     }
     bool inside = false;
     for (const size_t e : edges) {
         if (crosses_ray(polygon[e], polygon[e + 1 == n ? 0 : e + 1], px, py)) inside = !inside;
     }
-    return inside;
+    return inside ? PointPlace::Inside : PointPlace::Outside;
 }
 
 inline auto all_edges(size_t n) { return std::views::iota(size_t{0}, n); }
 
 }  // namespace
 
-bool point_in_polygon(double px, double py, std::span<const Point> polygon) {
-    if (probe_refused(px, py, polygon.size())) return false;
+PointPlace locate_in_polygon(double px, double py, std::span<const Point> polygon) {
+    if (probe_refused(px, py, polygon.size())) return PointPlace::Outside;
     // The box of the vertices is taken from the first vertex on
     // (get_polygon_bounds), so a NaN there leaves that axis NaN and every
     // point passes it, while a later NaN is passed over.
-    if (outside_rect(get_polygon_bounds(polygon), px, py)) return false;
-    return edges_hold(px, py, polygon, all_edges(polygon.size()));
+    if (outside_rect(get_polygon_bounds(polygon), px, py)) return PointPlace::Outside;
+    return edges_place(px, py, polygon, all_edges(polygon.size()));
+}
+
+bool point_in_polygon(double px, double py, std::span<const Point> polygon) {
+    return locate_in_polygon(px, py, polygon) != PointPlace::Outside;
 }
 
 bool is_point_inside_polygon(double px, double py, std::span<const Point> polygon) {
@@ -155,27 +159,27 @@ void PreparedPolygon::prepare() {
     bands_ = 0;
 }
 
-bool PreparedPolygon::contains(double px, double py) {
+PointPlace PreparedPolygon::locate(double px, double py) {
     const size_t n = polygon_.size();
     if (!prepared_) {
         if (++probes_ <= kPlainProbes) {
             count_steps(n);
-            return point_in_polygon(px, py, polygon_);
+            return locate_in_polygon(px, py, polygon_);
         }
         prepare();
     }
     count_steps();
-    if (probe_refused(px, py, n)) return false;
-    if (outside_rect(box_, px, py)) return false;
+    if (probe_refused(px, py, n)) return PointPlace::Outside;
+    if (outside_rect(box_, px, py)) return PointPlace::Outside;
     if (!banded()) {
         count_steps(n);
-        return edges_hold(px, py, polygon_, all_edges(n));
+        return edges_place(px, py, polygon_, all_edges(n));
     }
     const size_t band = band_of(py);
     const std::span<const uint32_t> in_band(edges_.data() + band_start_[band],
                                             band_start_[band + 1] - band_start_[band]);
     count_steps(in_band.size());
-    return edges_hold(px, py, polygon_, in_band);
+    return edges_place(px, py, polygon_, in_band);
 }
 
 Point get_polygon_centroid(const Polygon& polygon) {

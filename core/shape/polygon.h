@@ -19,6 +19,14 @@ namespace vardel {
 // Every containment decision of the library goes through this test.
 bool point_in_polygon(double px, double py, std::span<const Point> polygon);
 
+// Where point_in_polygon puts (px, py), told apart: on the boundary (its
+// on-edge test holds for an edge, which point_in_polygon counts as inside),
+// inside by the crossing count, or outside. point_in_polygon is true exactly
+// when the place is not Outside; a refused probe (a NaN coordinate, fewer
+// than three vertices) and one outside the vertex box are Outside.
+enum class PointPlace : uint8_t { Outside, Boundary, Inside };
+PointPlace locate_in_polygon(double px, double py, std::span<const Point> polygon);
+
 // The same test, under the name of its Python function.
 bool is_point_inside_polygon(double px, double py, std::span<const Point> polygon);
 
@@ -40,7 +48,10 @@ public:
     explicit PreparedPolygon(std::span<const Point> polygon) : polygon_(polygon) {}
 
     // point_in_polygon(px, py, polygon).
-    bool contains(double px, double py);
+    bool contains(double px, double py) { return locate(px, py) != PointPlace::Outside; }
+
+    // locate_in_polygon(px, py, polygon).
+    PointPlace locate(double px, double py);
 
     // Builds the index now (where one is built at all).
     void prepare();
