@@ -199,10 +199,11 @@ def geometry_call(method):
 
 # Each half arc passes the cap of one curve, but 40 circles together would
 # ask for some 80 GB of rows: refused before anything is built. The quarter
-# step of linearize_geometry is 1e-6 too; it holds one subpath at a time.
+# step of linearize_geometry is 1e-6 too; it and to_polygons hold one subpath
+# at a time.
 @pytest.mark.parametrize("fn, tolerance, per_subpath", [
     (geometry_call("linearize"), 1e-6, False),
-    (geometry_call("to_polygons"), 1e-6, False),
+    (geometry_call("to_polygons"), 1e-6, True),
     (path.flatten_to_points, 1e-6, False),
     (fitting.flatten_to_points, 1e-6, False),
     (path.linearize_geometry, 4e-6, True),

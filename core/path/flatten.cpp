@@ -286,9 +286,17 @@ uint64_t count_flattened_points(const CommandRows& rows, double step) {
 }
 
 void for_each_linearized_run(const CommandRows& rows, double tolerance, const std::function<void(const Polygon&)>& fn) {
-    // Every error of linearize comes before any run, as when the whole path
-    // is linearized first; the runs are kept, so the cap is on the whole path.
-    count_flattened_points(rows, tolerance);
+    // Every error comes before any run, subpath by subpath. One run is held
+    // at a time and a caller keeps what it makes of it, so the cap is on
+    // each run's pieces, as linearize_geometry has it.
+    const std::span<const CommandRow> all(rows);
+    Point3D start{};
+    for (size_t first = 0; first < all.size();) {
+        const SubpathCount s = count_subpath(all, first, start, tolerance);
+        refuse_pieces(s.points.pieces, tolerance);
+        first += s.rows;
+        start = row_end(all[first - 1]);
+    }
     Polygon run;
     Point3D previous{};  // the end of the last linearized row
     const auto add = [&](Point3D p) {

@@ -39,7 +39,8 @@ CommandRows linearize(const CommandRows& rows, double tolerance);
 // (a run before the first Move starts at the origin), z dropped: fn(run) is
 // called for each run as soon as it is complete, so that a caller converting
 // them holds one run at a time. Everything linearize throws is thrown before
-// the first call. The buffer is reused.
+// the first call, except that the cap is on each run's pieces, not on the
+// whole path's. The buffer is reused.
 void for_each_linearized_run(const CommandRows& rows, double tolerance, const std::function<void(const Polygon&)>& fn);
 
 // One point list per subpath, curves cut into pieces of about `tolerance`.

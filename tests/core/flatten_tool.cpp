@@ -86,8 +86,21 @@ void ref_refuse_pieces(std::span<const CommandRow> rows, Point3D start, double s
     }
 }
 
-CommandRows ref_linearize(const CommandRows& rows, double tolerance) {
-    ref_refuse_pieces(rows, Point3D{}, tolerance);
+// Each subpath (a Move after the first row starts the next) refused on its
+// own, in order.
+void ref_refuse_each_subpath(const CommandRows& rows, double step) {
+    Point3D start{};
+    for (size_t first = 0; first < rows.size();) {
+        size_t end = first + 1;
+        while (end < rows.size() && command_type(rows[end]) != CommandType::Move) ++end;
+        const std::span<const CommandRow> subpath(rows.data() + first, end - first);
+        ref_refuse_pieces(subpath, start, step);
+        start = row_end(subpath.back());
+        first = end;
+    }
+}
+
+CommandRows ref_linearized_rows(const CommandRows& rows, double tolerance) {
     CommandRows out;
     Point3D current{};
     for (const CommandRow& row : rows) {
@@ -101,6 +114,11 @@ CommandRows ref_linearize(const CommandRows& rows, double tolerance) {
         current = row_end(row);
     }
     return out;
+}
+
+CommandRows ref_linearize(const CommandRows& rows, double tolerance) {
+    ref_refuse_pieces(rows, Point3D{}, tolerance);
+    return ref_linearized_rows(rows, tolerance);
 }
 
 std::vector<Polygon3D> ref_polylines(const CommandRows& rows, double tolerance) {
@@ -133,17 +151,8 @@ std::vector<Polygon3D> ref_flatten_to_points(const CommandRows& rows, double tol
 CommandRows ref_linearize_geometry(const CommandRows& rows, double tolerance) {
     CommandRows out;
     if (rows.empty()) return out;
-    // One subpath's points are held at a time: each subpath (a Move after
-    // the first row starts the next) is refused on its own.
-    Point3D start{};
-    for (size_t first = 0; first < rows.size();) {
-        size_t end = first + 1;
-        while (end < rows.size() && command_type(rows[end]) != CommandType::Move) ++end;
-        const std::span<const CommandRow> subpath(rows.data() + first, end - first);
-        ref_refuse_pieces(subpath, start, 0.25 * tolerance);
-        start = row_end(subpath.back());
-        first = end;
-    }
+    // One subpath's points are held at a time.
+    ref_refuse_each_subpath(rows, 0.25 * tolerance);
     for (const Polygon3D& polyline : ref_polylines(rows, 0.25 * tolerance)) {
         const Polygon3D kept = simplify_polyline(polyline, tolerance);
         if (kept.empty()) continue;
@@ -155,7 +164,11 @@ CommandRows ref_linearize_geometry(const CommandRows& rows, double tolerance) {
 
 PolygonList ref_to_polygons(Geometry geometry, double tolerance) {
     geometry.sync_to_data();
-    if (!geometry.data.empty()) geometry.data = ref_linearize(geometry.data, tolerance);
+    // One run is held at a time, and only what is made of it kept.
+    if (!geometry.data.empty()) {
+        ref_refuse_each_subpath(geometry.data, tolerance);
+        geometry.data = ref_linearized_rows(geometry.data, tolerance);
+    }
     PolygonList out;
     for (const Polygon3D& run : geometry.segments()) {
         if (run.size() < 3) continue;
