@@ -162,14 +162,15 @@ def on_outline_boundary(p, vertices):
         return bool(np.any(held & (np.abs(cross) < 1e-9)))
 
 
-def outline_inside(inner, outer, bounds=None):
+def outline_inside(inner, outer, bounds=None, undecided=False):
     """Whether the contour of vertices `inner` lies inside the one of
     vertices `outer`, pair by pair as written: each vertex of inner in turn,
     then the midpoint of each edge (the closing one last), except an edge
     that is also one of outer's (the same end points, either way round); a
     point on outer's boundary decides nothing, the first one off it decides
     (within `bounds` when given, and point_in_polygon), and a contour wholly
-    on the boundary is not inside."""
+    on the boundary gives `undecided` (not inside unless a caller asks
+    otherwise)."""
     from vardel.shape import polygon as shape_polygon
 
     def key(p, q):
@@ -190,4 +191,4 @@ def outline_inside(inner, outer, bounds=None):
             if q[0] < x0 or q[0] > x1 or q[1] < y0 or q[1] > y1:
                 return False
         return shape_polygon.is_point_inside_polygon(q, outer)
-    return False
+    return undecided

@@ -2,7 +2,9 @@
 contours, as the routines were first written: winding orders, external
 contours, inner-edge removal, components and the inner/outer split. A
 contour lies inside another by the points of its vertex list tried in turn
-(helpers.outline_inside): one on the other's boundary decides nothing.
+(helpers.outline_inside): one on the other's boundary decides nothing; the
+winding and inner/outer routines try end-point vertices, then, when those
+all lie on the other's boundary, flattened ones.
 
 The routines under test only look at pairs whose boxes can hold the probe
 point; these tests hold their results to the every-pair method bit for bit,
@@ -11,6 +13,7 @@ identical and overlapping contours, equal bounds, curves, open paths, NaN
 and infinite coordinates and -0.0.
 """
 
+import functools
 import math
 import random
 import struct
@@ -49,13 +52,17 @@ def end_point_vertices(g):
 
 def probe_of(g):
     vertices = end_point_vertices(g)
-    return vertices, drawn_bounds(data(g)), vertices[0] if vertices else (0.0, 0.0)
+    flattened = functools.cache(lambda: path.get_subpath_vertices_from_array(data(g), 0))
+    return vertices, drawn_bounds(data(g)), vertices[0] if vertices else (0.0, 0.0), flattened
 
 
 def contains(outer, inner):
     """Whether the probed contour `inner` lies inside `outer`: by the points
-    of its end-point vertices, within outer's bounds."""
-    return outline_inside(inner[0], outer[0], outer[1])
+    of its end-point vertices, within outer's bounds; when every one lies on
+    outer's end-point boundary, by the points of its flattened vertices on
+    outer's flattened boundary, within the same bounds."""
+    found = outline_inside(inner[0], outer[0], outer[1], undecided=None)
+    return found if found is not None else outline_inside(inner[3](), outer[3](), outer[1])
 
 
 def count_containing(probes, i):

@@ -410,8 +410,10 @@ def started_at(points, k, clockwise=False):
     return pts[:1] + pts[1:][::-1] if clockwise else pts
 
 
-def half_arc_circle(cx, cy, r):
-    return [M(cx + r, cy), row(ARC, cx - r, cy, 0, -r, 0, 0), row(ARC, cx + r, cy, 0, r, 0, 0)]
+def half_arc_circle(cx, cy, r, clockwise=False):
+    """A circle as a Move to its rightmost point and two half arcs."""
+    cw = 1.0 if clockwise else 0.0
+    return [M(cx + r, cy), row(ARC, cx - r, cy, 0, -r, 0, cw), row(ARC, cx + r, cy, 0, r, 0, cw)]
 
 
 UNIT = [(0, 0), (1, 0), (1, 1), (0, 1)]
@@ -472,14 +474,32 @@ SHARED_EDGE_CASES = {
 }
 
 
+# Circles of two half arcs: their end points are a chord, and concentric ones
+# (or one whose chord lies along another's) have every end point on the
+# other's chord; then their flattened outlines decide. Where the end points
+# decide, they still do: the square's corners lie off the circle's chord.
+HALF_ARC_CASES = {
+    "washer": ([half_arc_circle(0, 0, 2), half_arc_circle(0, 0, 1)], [1], 1),
+    "washer with its hole drawn clockwise": ([half_arc_circle(0, 0, 2), half_arc_circle(0, 0, 1, True)], [1], 1),
+    "washer listed hole first": ([half_arc_circle(3, -2, 1), half_arc_circle(3, -2, 2.5)], [0], 1),
+    "three rings": ([half_arc_circle(0, 0, 1), half_arc_circle(0, 0, 3), half_arc_circle(0, 0, 2)], [2], 1),
+    "small circle on a big one's chord, off centre": ([half_arc_circle(0, 0, 4), half_arc_circle(1, 0, 1)], [1], 1),
+    "two identical circles of half arcs": ([half_arc_circle(1, 1, 3)] * 2, [], 2),
+    "circle of half arcs inside a square": ([polygon_rows(FRAME), half_arc_circle(5, 5, 2)], [1], 1),
+    "square inside a circle of half arcs": ([half_arc_circle(0, 0, 5), polygon_rows([(-1, -1), (1, -1), (1, 1),
+                                                                                   (-1, 1)])], [], 1),
+}
+NESTING_CASES = {**SHARED_EDGE_CASES, **HALF_ARC_CASES}
+
+
 def drawn_the_other_way(contours):
     return [rows_of(path.reverse_contour(geometry(rows))) for rows in contours]
 
 
 @pytest.mark.parametrize("reverse", [False, True], ids=["as drawn", "reversed"])
-@pytest.mark.parametrize("name", list(SHARED_EDGE_CASES))
-def test_shared_edges_and_duplicates_nest_by_the_first_point_off_the_boundary(name, reverse):
-    contours, holes, components = SHARED_EDGE_CASES[name]
+@pytest.mark.parametrize("name", list(NESTING_CASES))
+def test_shared_edges_duplicates_and_circles_nest_by_the_first_point_off_the_boundary(name, reverse):
+    contours, holes, components = NESTING_CASES[name]
     if reverse:
         contours = drawn_the_other_way(contours)
     objects = [geometry(rows) for rows in contours]

@@ -5,7 +5,7 @@
 // sheet of separate contours no probe reaches another contour's box, and
 // none is ever made.
 //
-// Whether a contour lies inside another (contour_inside) is decided by
+// Whether a contour lies inside another (contour_place) is decided by
 // points of its own vertex list, tried in a fixed order: every vertex from
 // the first, then the midpoint of every edge from the first (edge k runs
 // from vertex k to vertex k + 1, the last edge back to vertex 0). A point
@@ -16,9 +16,11 @@
 // finds in exact arithmetic: it is not tried, since far from the origin its
 // rounding can put it a hair off the edge. A
 // contour whose every point lies on the other's boundary (a copy of it, or
-// one drawn along its edges) is not inside it. So outlines that share an
-// edge are never inside each other, whichever vertex they start from, while
-// a hole that touches its outline at its first vertex is still inside.
+// one drawn along its edges) is not inside it: its place is the boundary
+// (contour_place), which a caller may decide by other outlines of the two.
+// So outlines that share an edge are never inside each other, whichever
+// vertex they start from, while a hole that touches its outline at its
+// first vertex is still inside.
 #pragma once
 
 #include <cstddef>
@@ -65,32 +67,45 @@ private:
 // The midpoint of an edge, the same whichever end comes first.
 inline Point edge_midpoint(Point a, Point b) { return Point{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5}; }
 
-// Whether a contour lies inside another by the points of its vertex list,
-// in the order above: place_of(q) tells where q lies against the other
-// contour (a routine's own bounds test folded in: a point outside them is
-// Outside), edge_of_other(a, b) whether a to b is one of its edges; `first`
-// is vertex 0, and vertices_of() gives the whole list, asked for only when
-// vertex 0 lies on the other's boundary. A step per point tried.
+// Where a contour lies against another by the points of its vertex list,
+// in the order above: the place of the first point off the other's
+// boundary, or Boundary when every point lies on it. place_of(q) tells
+// where q lies against the other contour (a routine's own bounds test
+// folded in: a point outside them is Outside), edge_of_other(a, b) whether
+// a to b is one of its edges; `first` is vertex 0, and vertices_of() gives
+// the whole list, asked for only when vertex 0 lies on the other's
+// boundary. A step per point tried.
 template <class PlaceOf, class EdgeOf, class VerticesOf>
-bool contour_inside(Point first, PlaceOf&& place_of, EdgeOf&& edge_of_other, VerticesOf&& vertices_of) {
+PointPlace contour_place(Point first, PlaceOf&& place_of, EdgeOf&& edge_of_other, VerticesOf&& vertices_of) {
     count_steps();
     const PointPlace p0 = place_of(first);
-    if (p0 != PointPlace::Boundary) return p0 == PointPlace::Inside;
+    if (p0 != PointPlace::Boundary) return p0;
     const std::span<const Point> v = vertices_of();
     const size_t n = v.size();
     for (size_t k = 1; k < n; ++k) {
         count_steps();
         const PointPlace p = place_of(v[k]);
-        if (p != PointPlace::Boundary) return p == PointPlace::Inside;
+        if (p != PointPlace::Boundary) return p;
     }
     for (size_t k = 0; k < n; ++k) {
         count_steps();
         const Point a = v[k], b = v[k + 1 == n ? 0 : k + 1];
         if (edge_of_other(a, b)) continue;
         const PointPlace p = place_of(edge_midpoint(a, b));
-        if (p != PointPlace::Boundary) return p == PointPlace::Inside;
+        if (p != PointPlace::Boundary) return p;
     }
-    return false;
+    return PointPlace::Boundary;
+}
+
+// contour_place of the inner outline's points in the outer outline:
+// inner() and outer() give the Outlines, inner() asked for only when `first`
+// (vertex 0 of inner's) lies on outer's boundary; place_in_bounds(q, place)
+// narrows outer's place of q by a routine's own bounds test.
+template <class InnerOf, class OuterOf, class InBounds>
+PointPlace outline_place(Point first, InnerOf&& inner, OuterOf&& outer, InBounds&& place_in_bounds) {
+    return contour_place(
+        first, [&](Point q) { return place_in_bounds(q, outer().locate(q)); },
+        [&](Point a, Point b) { return outer().has_edge(a, b); }, [&] { return inner().vertices(); });
 }
 
 // Contours given by their boxes and outlines: outline_of(k) returns contour
@@ -142,15 +157,19 @@ public:
         return *outlines_[k];
     }
 
-    // Whether contour `inner` lies inside contour `outer` (contour_inside),
-    // both by their outlines; place_in_bounds(q, place) narrows the outer
-    // outline's place of q by the routine's own bounds test. `first` is
-    // vertex 0 of inner's outline.
+    // Where contour `inner` lies against contour `outer` (outline_place),
+    // both by their outlines; `first` is vertex 0 of inner's outline.
+    template <class InBounds>
+    PointPlace place(size_t inner, Point first, size_t outer, InBounds&& place_in_bounds) {
+        return outline_place(
+            first, [&]() -> Outline& { return outline(inner); }, [&]() -> Outline& { return outline(outer); },
+            place_in_bounds);
+    }
+
+    // Whether it lies inside: a contour wholly on the other's boundary does not.
     template <class InBounds>
     bool inside(size_t inner, Point first, size_t outer, InBounds&& place_in_bounds) {
-        return contour_inside(
-            first, [&](Point q) { return place_in_bounds(q, locate(outer, q)); },
-            [&](Point a, Point b) { return outline(outer).has_edge(a, b); }, [&] { return outline(inner).vertices(); });
+        return place(inner, first, outer, place_in_bounds) == PointPlace::Inside;
     }
 
 private:

@@ -93,7 +93,7 @@ struct GrowInput {
 };
 
 // The parent of each contour: of the larger contours that hold its bounds,
-// do not cross it and contain it (contour_inside, by its ring's points),
+// do not cross it and contain it (contour_place, by its ring's points),
 // the smallest (the first of equal ones). The index gives the contours that hold its bounds; they are
 // tried smallest first (earlier first among equal areas), so the first to
 // pass both full tests is the parent. Each contour's parent is found on its

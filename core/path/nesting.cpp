@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -189,17 +190,23 @@ std::vector<size_t> first_equal_contours(const std::vector<Probe>& probes, RowsO
 }
 
 // For each probed contour, whether an odd number of the others contain it
-// (contour_inside on their end-point outlines, its points within their
-// bounding rect: inclusive, a comparison with NaN counts as inside). The
+// (contour_place on their end-point outlines, its points within their
+// bounding rect: inclusive, a comparison with NaN counts as inside). Where
+// every end point lies on the other's end-point outline (a circle of two
+// half arcs is a chord there, and a smaller one's chord along it), the
+// same test on the flattened outlines of both (flat_of) decides; on
+// those, too, a contour wholly on the other's boundary is not inside. The
 // index over the outlines' boxes only narrows the search to the contours
 // whose box holds the first point, outside which no point decides for
-// inside; such a contour has its bounding rect (bounds_of) and its outline
-// (outline_of) taken, once, and tested. Contours with equal rows are tested
-// once, by the first of them, each counting as many times as there are of
-// them. Probes are taken in the index's order, for its cache.
-template <class RowsOf, class BoundsOf, class OutlineOf>
+// inside (and none lies on the boundary); such a contour has its bounding
+// rect (bounds_of) and its outline (outline_of) taken, once, and tested,
+// and its flattened outline when first needed. Contours with equal rows
+// (and so equal flattened outlines) are tested once, by the first of them,
+// each counting as many times as there are of them. Probes are taken in
+// the index's order, for its cache.
+template <class RowsOf, class BoundsOf, class OutlineOf, class FlatOf>
 std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, RowsOf&& rows_of, BoundsOf&& bounds_of,
-                                     OutlineOf&& outline_of) {
+                                     OutlineOf&& outline_of, FlatOf&& flat_of) {
     const size_t n = probes.size();
     std::vector<uint8_t> odd(n, 0);
     if (n < 2) return odd;
@@ -215,6 +222,13 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, RowsOf&& 
     for (size_t t = 0; t < m; ++t) boxes[t] = probes[tested[t]].box;
     Containment containment(boxes, [&](size_t t) { return Outline(outline_of(tested[t])); });
     std::vector<std::optional<Rect>> bounds;  // made on first use
+    std::vector<std::unique_ptr<Outline>> flat;  // made on first use
+    const auto flat_outline = [&](size_t t) -> Outline& {
+        if (flat.empty()) flat.resize(m);
+        // Initialised from the prvalue itself: an Outline is never moved.
+        if (!flat[t]) flat[t] = std::unique_ptr<Outline>(new Outline(flat_of(tested[t])));
+        return *flat[t];
+    };
     const auto inside = [&](size_t t, size_t u) {
         const auto within_bounds = [&](Point q, PointPlace place) {
             if (place != PointPlace::Inside) return place;
@@ -222,7 +236,12 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, RowsOf&& 
             if (!bounds[u]) bounds[u] = bounds_of(tested[u]);
             return outside_rect(*bounds[u], q.x, q.y) ? PointPlace::Outside : place;
         };
-        return containment.inside(t, probes[tested[t]].point, u, within_bounds);
+        const Point first = probes[tested[t]].point;
+        const PointPlace p = containment.place(t, first, u, within_bounds);
+        if (p != PointPlace::Boundary) return p == PointPlace::Inside;
+        return outline_place(
+                   first, [&]() -> Outline& { return flat_outline(t); }, [&]() -> Outline& { return flat_outline(u); },
+                   within_bounds) == PointPlace::Inside;
     };
     std::vector<uint8_t> odd_tested(m, 0);
     containment.for_each_pair([&](size_t t) { return probes[tested[t]].point; },
@@ -242,7 +261,7 @@ std::vector<uint8_t> odd_containment(const std::vector<Probe>& probes, RowsOf&& 
 // What normalize_winding_orders does with a list of contours: the non-empty
 // open ones are copied, in order; then every closed one, at even depth
 // counter-clockwise and at odd depth clockwise, is reversed where it is not.
-// The depth counts the other closed contours that contain it (contour_inside
+// The depth counts the other closed contours that contain it (contour_place
 // by its end-point outline in theirs, within their bounds).
 struct WindingPlan {
     std::vector<size_t> open;  // indexes of the open contours, in order
@@ -271,7 +290,8 @@ WindingPlan plan_winding(std::span<const Geometry* const> contours) {
     const std::vector<uint8_t> odd = odd_containment(
         probes, [&](size_t i) { return std::span<const CommandRow>(contours[plan.closed[i]]->data); },
         [&](size_t i) { return get_drawn_bounds(contours[plan.closed[i]]->data); },
-        [&](size_t i) { return end_point_run(contours[plan.closed[i]]->data); });
+        [&](size_t i) { return end_point_run(contours[plan.closed[i]]->data); },
+        [&](size_t i) { return get_subpath_vertices(contours[plan.closed[i]]->data, 0); });
     plan.reverse.resize(plan.closed.size());
     for (size_t i = 0; i < plan.closed.size(); ++i) plan.reverse[i] = (odd[i] == 0) != (plan.area[i] > 0.0);
     return plan;
@@ -286,7 +306,7 @@ std::vector<const Geometry*> pointers_to(const std::vector<Geometry>& contours) 
 
 // Which valid contours contain which, as the two-way links between contours:
 // for every ordered pair (i, j), i ascending, then j, the pair is linked when
-// j lies inside i (contour_inside, flattened vertices); j is then a
+// j lies inside i (contour_place, flattened vertices); j is then a
 // neighbour of i and i of j, each list in the order of the pairs. The pairs
 // linking u are (i, u) with i < u, then (u, j), then (i, u) with i > u,
 // which is the order of u's list.
@@ -573,15 +593,18 @@ Geometry remove_inner_edges(const Geometry& geometry) {
     if (undecodable) std::rethrow_exception(undecodable);
 
     // The winding of the closed contours, then the external ones among
-    // them: of area above 1e-9 as normalized.
+    // them: of area above 1e-9 as normalized. The row walkers take closed
+    // contour i's rows copied into `contour`.
+    const auto contour_rows = [&](size_t i) -> const CommandRows& {
+        const std::span<const CommandRow> c = rows_between(rows, closed[i].begin, closed[i].end);
+        contour.assign(c.begin(), c.end());
+        return contour;
+    };
     const std::vector<uint8_t> odd = odd_containment(
         probes, [&](size_t i) { return rows_between(rows, closed[i].begin, closed[i].end); },
-        [&](size_t i) {
-            const std::span<const CommandRow> c = rows_between(rows, closed[i].begin, closed[i].end);
-            contour.assign(c.begin(), c.end());
-            return get_drawn_bounds(contour);
-        },
-        [&](size_t i) { return end_point_run(rows_between(rows, closed[i].begin, closed[i].end)); });
+        [&](size_t i) { return get_drawn_bounds(contour_rows(i)); },
+        [&](size_t i) { return end_point_run(rows_between(rows, closed[i].begin, closed[i].end)); },
+        [&](size_t i) { return get_subpath_vertices(contour_rows(i), 0); });
     contour = {};
     probes = {};
     std::vector<size_t> kept;  // by position in closed
@@ -719,7 +742,8 @@ InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> 
     const std::vector<uint8_t> odd = odd_containment(
         probes, [&](size_t i) { return std::span<const CommandRow>(contours[probed[i]]->data); },
         [&](size_t i) { return get_drawn_bounds(contours[probed[i]]->data); },
-        [&](size_t i) { return end_point_run(contours[probed[i]]->data); });
+        [&](size_t i) { return end_point_run(contours[probed[i]]->data); },
+        [&](size_t i) { return get_subpath_vertices(contours[probed[i]]->data, 0); });
     InnerOuterSplit split;
     size_t next = 0;
     for (size_t i = 0; i < contours.size(); ++i) {

@@ -9,10 +9,12 @@
 // every orientation test; the end-point vertices (the first run of
 // Geometry::segments, curves not flattened but an Arc row drawn as a full
 // circle given as its flattened vertices) decide the containment counts of
-// the winding and inner/outer routines, behind an inclusive bounds test.
+// the winding and inner/outer routines, behind an inclusive bounds test;
+// where all of a contour's end points lie on the other's end-point boundary
+// (concentric circles of two half arcs), the flattened vertices decide.
 // Bounds are those of what the rows draw (get_drawn_bounds), in which an Arc
 // row drawn as a full circle counts as its circle.
-// Either way a contour lies inside another by contour_inside
+// Either way a contour lies inside another by contour_place
 // (core/path/containment.h): the first of its vertices, then of its edge
 // midpoints, that is off the other's boundary decides, so outlines that
 // share edges and copies of one outline are not inside each other.
@@ -133,7 +135,7 @@ std::vector<SourcedContour> filter_to_external_contour_sources(std::span<const G
 // the input's last_move_to; an input without contours gives a new empty one.
 Geometry remove_inner_edges(const Geometry& geometry);
 
-// Groups of valid contours linked by containment (contour_inside), each in
+// Groups of valid contours linked by containment (contour_place), each in
 // one new record (last_move_to the origin, the input's uniform_scalable).
 // Fewer than 2 contours give one copy of the whole input; invalid contours
 // belong to no group.
@@ -145,7 +147,7 @@ struct InnerOuterSplit {
 };
 
 // A closed contour of area above 1e-9 is inner when an odd number of the
-// other such contours contain it (contour_inside); every other contour
+// other such contours contain it (contour_place); every other contour
 // (empty, open, degenerate) is outer.
 InnerOuterSplit split_inner_and_outer_contours(const std::vector<Geometry>& contours);
 InnerOuterSplit split_inner_and_outer_contours(std::span<const Geometry* const> contours);
