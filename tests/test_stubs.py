@@ -368,9 +368,12 @@ def test_stubs_flag_exactly_the_argument_forms_the_module_refuses(tmp_path):
         try:
             with warnings.catch_warnings():
                 warnings.simplefilter("ignore")
+                # NumPy 1 still reads a bool as an index, with a warning that
+                # it will not: a form on its way out, which the stubs refuse.
+                warnings.simplefilter("error", DeprecationWarning)
                 exec(call, namespace)
             accepted.add(len(lines))
-        except (TypeError, ValueError):
+        except (TypeError, ValueError, DeprecationWarning):
             refused.add(len(lines))
     # Both kinds are there: arrays of each dtype and NumPy bools that the module
     # reads, and arrays where it reads tuples or float64 arrays only, ints for bools.
