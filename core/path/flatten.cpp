@@ -138,6 +138,18 @@ SubpathCount count_subpath(std::span<const CommandRow> all, size_t first, Point3
     return s;
 }
 
+// f(count) for each subpath in order, counted as count_subpath counts it.
+template <class F>
+void for_each_subpath_count(std::span<const CommandRow> all, double step, F&& f) {
+    Point3D start{};
+    for (size_t first = 0; first < all.size();) {
+        const SubpathCount s = count_subpath(all, first, start, step);
+        f(s);
+        first += s.rows;
+        start = row_end(all[first - 1]);
+    }
+}
+
 // Reserves room for `count` more items, a count that may exceed what any
 // vector holds were it not capped; beyond it the vector's own refusal
 // (MemoryError) stands.
@@ -220,13 +232,11 @@ void for_each_polyline(const CommandRows& rows, double tolerance, bool whole_pat
     const std::span<const CommandRow> all(rows);
     std::vector<SubpathCount> counted;
     if (whole_path) {
-        Point3D start{};
         uint64_t pieces = 0;
-        for (size_t first = 0; first < all.size(); first += counted.back().rows) {
-            counted.push_back(count_subpath(all, first, start, tolerance));
-            pieces = sat_add_u64(pieces, counted.back().points.pieces);
-            start = row_end(all[first + counted.back().rows - 1]);
-        }
+        for_each_subpath_count(all, tolerance, [&](const SubpathCount& s) {
+            counted.push_back(s);
+            pieces = sat_add_u64(pieces, s.points.pieces);
+        });
         refuse_pieces(pieces, tolerance);
     }
     Point3D current{};
@@ -289,14 +299,7 @@ void for_each_linearized_run(const CommandRows& rows, double tolerance, const st
     // Every error comes before any run, subpath by subpath. One run is held
     // at a time and a caller keeps what it makes of it, so the cap is on
     // each run's pieces, as linearize_geometry has it.
-    const std::span<const CommandRow> all(rows);
-    Point3D start{};
-    for (size_t first = 0; first < all.size();) {
-        const SubpathCount s = count_subpath(all, first, start, tolerance);
-        refuse_pieces(s.points.pieces, tolerance);
-        first += s.rows;
-        start = row_end(all[first - 1]);
-    }
+    for_each_subpath_count(rows, tolerance, [&](const SubpathCount& s) { refuse_pieces(s.points.pieces, tolerance); });
     Polygon run;
     Point3D previous{};  // the end of the last linearized row
     const auto add = [&](Point3D p) {
